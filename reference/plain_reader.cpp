@@ -1,0 +1,99 @@
+#include <cstdio>
+#include <cstdlib>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "plain.h"
+
+namespace pairscore::plain {
+
+namespace {
+bool blank(char c) { return std::strchr(" \t\n\v\f\r", c) != nullptr && c != '\0'; }
+}
+
+bool read_structure(const std::string& path, StructureData& structure) {
+  std::FILE* file = std::fopen(path.c_str(), "r");
+  if (!file) return false;
+  build_residue_table();
+  structure.clear();
+  char line[120];
+  char previous_key[11] = "";
+  while (std::fgets(line, sizeof line, file)) {
+    if (std::strncmp(line, "ATOM", 4) != 0) continue;
+    std::size_t length = std::strlen(line);
+    char key[11] = "";
+    if (length > 17) std::strncat(key, line + 17, 10);
+    if (structure.nresidues == 0 || std::strcmp(key, previous_key) != 0) {
+      char residue[4] = "";
+      if (length > 17) std::strncat(residue, line + 17, 3);
+      structure.add_residue(residue);
+      std::strcpy(previous_key, key);
+    }
+    char field[5] = "";
+    if (length > 12) std::strncat(field, line + 12, 4);
+    char name[5];
+    int begin = 0;
+    while (field[begin] && blank(field[begin])) ++begin;
+    if (field[begin] == '\0') {
+      std::strcpy(name, field);
+    } else {
+      int end = begin;
+      while (field[end] && !blank(field[end])) ++end;
+      std::memcpy(name, field + begin, end - begin);
+      name[end - begin] = '\0';
+    }
+    AtomType type = lookup_atom_type(structure.residue_name.back(), name);
+    if (type < 0) continue;
+    std::array<double, 3> xyz;
+    if (length > 30 && std::sscanf(line + 30, "%lf %lf %lf", &xyz[0], &xyz[1], &xyz[2]) == 3)
+      structure.add_atom(type, name, xyz);
+  }
+  std::fclose(file);
+  return true;
+}
+
+bool load_pair_potential(const std::string& path, int nkind, bool symmetrize, PairPotentialTable& potential) {
+  std::FILE* file = std::fopen(path.c_str(), "r");
+  if (!file) return false;
+  std::vector<double> counts(static_cast<std::size_t>(nkind) * nkind * DistanceBinCount);
+  auto at = [&](int i, int j, int b) -> double& {
+    return counts[(static_cast<std::size_t>(i) * nkind + j) * DistanceBinCount + b];
+  };
+  std::vector<char> row(6000);
+  char header[120];
+  for (int b = 0; b < DistanceBinCount; ++b) {
+    if (!std::fgets(header, sizeof header, file)) break;
+    for (int i = 0; i < nkind; ++i) {
+      if (!std::fgets(row.data(), 6000, file)) break;
+      char* p = row.data();
+      for (int j = 0; j < nkind; ++j) {
+        char* stop;
+        double value = std::strtod(p, &stop);
+        if (stop == p) value = 0;
+        p = stop;
+        at(i, j, b) = value;
+      }
+    }
+  }
+  std::fclose(file);
+  if (symmetrize)
+    for (int b = 0; b < DistanceBinCount; ++b)
+      for (int i = 0; i < nkind; ++i)
+        for (int j = i + 1; j < nkind; ++j) at(i, j, b) = at(j, i, b) = at(i, j, b) + at(j, i, b);
+  for (int i = 0; i < nkind; ++i)
+    for (int j = 0; j < nkind; ++j)
+      for (int b = 0; b < DistanceBinCount; ++b) {
+        double n = at(i, j, b), n_ref = at(i, j, DistanceBinCount - 1);
+        double e = 0.1;
+        if (n != 0) {
+          double r_b = 0.5 * (b + 0.5);
+          e = -0.01 * std::log(n / (std::pow(r_b / 14.75, 1.61) * n_ref));
+          if (e > 0.1) e = 0.1;
+        }
+        potential.energy[PairPotentialTable::offset(i, j, b)] = static_cast<float>(e);
+      }
+  return true;
+}
+
+}  // namespace pairscore::plain

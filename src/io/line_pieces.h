@@ -1,0 +1,38 @@
+#pragma once
+#include <cstring>
+#include <string_view>
+
+namespace pairscore {
+
+// Reads a text buffer the way a fixed line buffer of `buffer_size` bytes does:
+// each piece holds at most buffer_size - 1 bytes and ends after a newline, which
+// stays part of it, so a longer physical line comes in several pieces. The text
+// of a piece ends at its first NUL byte, as a C string would; the bytes after
+// the NUL still count toward the piece's length.
+class LinePieces {
+ public:
+  explicit LinePieces(std::string_view data) : pos_(data.data()), end_(data.data() + data.size()) {}
+
+  // False at the end of the data: the read brought no new text.
+  bool next(std::size_t buffer_size, std::string_view& text) {
+    if (pos_ == end_) return false;
+    std::size_t limit = buffer_size - 1;
+    std::size_t left = static_cast<std::size_t>(end_ - pos_);
+    if (left < limit) limit = left;
+    const char* newline = static_cast<const char*>(std::memchr(pos_, '\n', limit));
+    std::size_t length = newline ? static_cast<std::size_t>(newline - pos_) + 1 : limit;
+    const char* nul = static_cast<const char*>(std::memchr(pos_, '\0', length));
+    text = std::string_view(pos_, nul ? static_cast<std::size_t>(nul - pos_) : length);
+    pos_ += length;
+    return true;
+  }
+
+ private:
+  const char* pos_;
+  const char* end_;
+};
+
+constexpr std::size_t LineBufferSize = 120;
+constexpr std::size_t RowBufferSize = 6000;
+
+}  // namespace pairscore

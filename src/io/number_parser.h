@@ -1,0 +1,26 @@
+#pragma once
+#include <string_view>
+
+namespace pairscore {
+
+// True for the bytes the C library's isspace accepts in the "C" locale.
+inline bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Reads one number from [p, end) by the rules of strtod: leading white space is
+// skipped and the longest valid prefix is taken. Returns the position after the
+// number, or nullptr when no number begins there. The result is the very double
+// strtod gives; plain decimals take a fast path, everything else goes to strtod.
+const char* parse_double(const char* p, const char* end, double& value);
+
+// Reads one decimal integer as scanf's %d would (white space, optional sign,
+// digits). Returns the position after it, or nullptr when there is none or the
+// value does not fit a 32-bit int.
+const char* parse_int(const char* p, const char* end, int& value);
+
+// Reads one white-space delimited word as scanf's %s would; nullptr when only
+// white space is left.
+const char* parse_word(const char* p, const char* end, std::string_view& word);
+
+}  // namespace pairscore

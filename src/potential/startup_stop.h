@@ -1,0 +1,16 @@
+#pragma once
+#include <stdexcept>
+#include <string>
+
+namespace pairscore {
+
+// A data file that makes scoring impossible. The message is the complete
+// diagnostic line; the program writes it once and ends with status 1.
+struct StartupStop : std::runtime_error {
+  explicit StartupStop(const std::string& message) : std::runtime_error(message) {}
+};
+
+// "Warning, Fail to open file: <path>\n", the stop for a data file that cannot be read.
+[[noreturn]] void stop_unreadable(const std::string& path);
+
+}  // namespace pairscore

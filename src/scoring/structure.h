@@ -1,0 +1,39 @@
+#pragma once
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "chemistry/residue_table.h"
+
+namespace pairscore {
+
+// Room reserved up front; structures of any size grow beyond it.
+constexpr int MaxAtoms = 5000;
+constexpr int MaxResidues = 300;
+
+// The structure being scored, as parallel arrays in file order.
+struct StructureData {
+  std::vector<int> atom_residue;
+  std::vector<AtomType> atom_type;
+  std::vector<std::string> atom_name;
+  std::vector<std::array<double, 3>> atom_xyz;
+  std::vector<std::string> residue_name;
+  int natoms = 0;
+  int nresidues = 0;
+
+  void clear();
+  void add_residue(std::string_view name);
+  void add_atom(AtomType type, std::string_view name, const std::array<double, 3>& xyz);
+};
+
+extern StructureData Structure;
+
+// Reads the coordinate file `name` into Structure. Writes the open warning and
+// returns false when the file cannot be read; Structure is then empty.
+bool read_structure(const std::string& name);
+
+// The reading alone, from file content in memory.
+void parse_pdb_text(std::string_view bytes, StructureData& structure);
+
+}  // namespace pairscore

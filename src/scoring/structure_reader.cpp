@@ -1,0 +1,119 @@
+#include <cstdio>
+#include <optional>
+
+#include "driver/settings.h"
+#include "io/file_bytes.h"
+#include "io/line_pieces.h"
+#include "io/number_parser.h"
+#include "scoring/structure.h"
+
+namespace pairscore {
+
+StructureData Structure;
+
+void StructureData::clear() {
+  atom_residue.clear();
+  atom_type.clear();
+  atom_name.clear();
+  atom_xyz.clear();
+  residue_name.clear();
+  natoms = 0;
+  nresidues = 0;
+  atom_residue.reserve(MaxAtoms);
+  atom_type.reserve(MaxAtoms);
+  atom_name.reserve(MaxAtoms);
+  atom_xyz.reserve(MaxAtoms);
+  residue_name.reserve(MaxResidues);
+}
+
+void StructureData::add_residue(std::string_view name) {
+  residue_name.emplace_back(name);
+  ++nresidues;
+}
+
+void StructureData::add_atom(AtomType type, std::string_view name, const std::array<double, 3>& xyz) {
+  atom_residue.push_back(nresidues - 1);
+  atom_type.push_back(type);
+  atom_name.emplace_back(name);
+  atom_xyz.push_back(xyz);
+  ++natoms;
+}
+
+namespace {
+
+constexpr std::size_t AtomNameColumn = 12;   // columns 13-16
+constexpr std::size_t ResidueColumn = 17;    // columns 18-20, key 18-27
+constexpr std::size_t ResidueKeyLength = 10;
+constexpr std::size_t ResidueNameLength = 3;
+constexpr std::size_t CoordinateColumn = 30;  // column 31 onward
+
+std::string_view columns(std::string_view line, std::size_t first, std::size_t count) {
+  if (first >= line.size()) return {};
+  return line.substr(first, count);
+}
+
+// The first run of non-blank characters of columns 13-16, or the four
+// characters unchanged when all are blank.
+std::string_view atom_name_of(std::string_view line) {
+  std::string_view field = columns(line, AtomNameColumn, 4);
+  std::size_t begin = 0;
+  while (begin < field.size() && is_space(field[begin])) ++begin;
+  if (begin == field.size()) return field;
+  std::size_t end = begin;
+  while (end < field.size() && !is_space(field[end])) ++end;
+  return field.substr(begin, end - begin);
+}
+
+bool read_coordinates(std::string_view line, std::array<double, 3>& xyz) {
+  if (line.size() <= CoordinateColumn) return false;
+  const char* p = line.data() + CoordinateColumn;
+  const char* end = line.data() + line.size();
+  for (double& value : xyz)
+    if ((p = parse_double(p, end, value)) == nullptr) return false;
+  return true;
+}
+
+}  // namespace
+
+void parse_pdb_text(std::string_view bytes, StructureData& structure) {
+  build_residue_table();
+  structure.clear();
+  LinePieces lines(bytes);
+  std::string_view line;
+  std::string_view previous_key;
+  int residue_index = -1;  // into ResidueTable, for the current residue
+  while (lines.next(LineBufferSize, line)) {
+    if (!line.starts_with("ATOM")) continue;
+    std::string_view key = columns(line, ResidueColumn, ResidueKeyLength);
+    if (structure.nresidues == 0 || key != previous_key) {
+      structure.add_residue(columns(line, ResidueColumn, ResidueNameLength));
+      previous_key = key;
+      residue_index = find_residue(structure.residue_name.back());
+    }
+    std::string_view name = atom_name_of(line);
+    AtomType type = residue_index < 0 ? -1 : find_atom_type(residue_index, name);
+    if (type < 0) {
+      if (Verbosity > 0) lookup_atom_type(structure.residue_name.back(), name);  // for its report
+      continue;
+    }
+    std::array<double, 3> xyz;
+    if (read_coordinates(line, xyz)) structure.add_atom(type, name, xyz);
+  }
+}
+
+bool read_structure(const std::string& name) {
+  std::optional<std::string> bytes = read_file_bytes(name);
+  if (!bytes) {
+    Structure.clear();
+    std::fprintf(stderr, "Warning, Fail to open file: %s\n", name.c_str());
+    return false;
+  }
+  parse_pdb_text(*bytes, Structure);
+  if (Verbosity > 0) {
+    std::fprintf(stderr, "number of residues: %d\n", Structure.nresidues);
+    std::fprintf(stderr, "number of atoms: %d\n", Structure.natoms);
+  }
+  return true;
+}
+
+}  // namespace pairscore

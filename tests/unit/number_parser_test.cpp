@@ -1,0 +1,89 @@
+#include "io/number_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+
+namespace pairscore {
+namespace {
+
+// The parser must give exactly what strtod gives, bit for bit, and stop where it stops.
+void expect_same_as_strtod(const std::string& text) {
+  char* stop = nullptr;
+  double expected = std::strtod(text.c_str(), &stop);
+  double value = -12345.0;
+  const char* end = parse_double(text.data(), text.data() + text.size(), value);
+  if (stop == text.c_str()) {
+    EXPECT_EQ(end, nullptr) << text;
+    return;
+  }
+  ASSERT_NE(end, nullptr) << text;
+  EXPECT_EQ(end - text.data(), stop - text.c_str()) << text;
+  if (std::isnan(expected)) {
+    EXPECT_TRUE(std::isnan(value)) << text;
+  } else {
+    EXPECT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << text << " " << value << " " << expected;
+  }
+}
+
+TEST(ParseDouble, MatchesStrtodOnTrickyShapes) {
+  for (const char* text :
+       {"0", "-0", "+0", "-0.000", "12.345", "  -7.5", "\t\v\f\r\n3", "1.", ".5", "-.5", ".", "-", "+", "",
+        "1e5", "1E-3", "1e", "1e+", "2.5e3x", "0x1p3", "0x", "0X1A", "inf", "-inf", "INFINITY", "nan",
+        "nan(123)", "-nan", "1.5.5", "12-3", "38.123-12.5", "9007199254740993", "9007199254740992",
+        "123456789012345678901234567890", "0.1234567890123456789012", "0.00000000000000000000001",
+        "1e308", "-1e308", "1e309", "4.9e-324", "1e-400", "00000000000000000000000001.25", "abc",
+        "12abc", "1,5", "+-1", "999999999999999999", "18446744073709551616", "3.0000000000000004"})
+    expect_same_as_strtod(text);
+}
+
+TEST(ParseDouble, MatchesStrtodOnRandomDecimals) {
+  std::mt19937_64 random(7);
+  for (int n = 0; n < 200000; ++n) {
+    std::string text;
+    if (random() % 4 == 0) text += (random() % 2) ? '-' : '+';
+    int int_digits = static_cast<int>(random() % 12);
+    int frac_digits = static_cast<int>(random() % 25);
+    for (int k = 0; k < int_digits; ++k) text += static_cast<char>('0' + random() % 10);
+    if (random() % 5 != 0) text += '.';
+    for (int k = 0; k < frac_digits; ++k) text += static_cast<char>('0' + random() % 10);
+    if (random() % 20 == 0) text += "e" + std::to_string(static_cast<int>(random() % 40) - 20);
+    expect_same_as_strtod(text);
+  }
+}
+
+TEST(ParseDouble, StopsAtTheEndOfItsRange) {
+  std::string text = "12.5678";
+  double value = 0;
+  const char* end = parse_double(text.data(), text.data() + 4, value);
+  EXPECT_EQ(value, 12.5);
+  EXPECT_EQ(end, text.data() + 4);
+  // The fallback path is bounded too.
+  text = "1e1234";
+  end = parse_double(text.data(), text.data() + 3, value);
+  EXPECT_EQ(value, 10.0);
+}
+
+TEST(ParseInt, TakesWhatPercentDTakesAndRejectsOverflow) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int value;
+  } cases[] = {{" 12", true, 12},          {"-7x", true, -7},        {"+3", true, 3},
+               {"2147483647", true, 2147483647}, {"-2147483648", true, -2147483647 - 1},
+               {"2147483648", false, 0}, {"-2147483649", false, 0}, {"99999999999999999999", false, 0},
+               {"x1", false, 0},         {"-", false, 0},          {"", false, 0}};
+  for (const Case& c : cases) {
+    int value = 0;
+    const char* end = parse_int(c.text, c.text + std::strlen(c.text), value);
+    EXPECT_EQ(end != nullptr, c.ok) << c.text;
+    if (c.ok) EXPECT_EQ(value, c.value) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace pairscore

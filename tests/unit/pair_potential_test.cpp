@@ -1,0 +1,129 @@
+#include "potential/pair_potential.h"
+
+#include <cmath>
+#include <limits>
+
+#include "potential/startup_stop.h"
+#include "test_support.h"
+
+namespace pairscore {
+namespace {
+
+using testing::stderr_of;
+
+TEST(PairEnergy, WorkedValues) {
+  EXPECT_NEAR(pair_energy(5, 5, 9), -0.01824, 5e-6);
+  EXPECT_NEAR(pair_energy(1, 1e5, 9), 0.09689, 5e-6);
+  EXPECT_EQ(pair_energy(1, 1e6, 9), 0.1);  // 0.1199 is capped
+  EXPECT_NEAR(pair_energy(1, 1000, 0), 0.003429, 5e-7);
+  EXPECT_EQ(pair_energy(7, 7, 29), 0.0);
+  EXPECT_EQ(pair_energy(0, 0, 3), 0.1);
+  EXPECT_EQ(pair_energy(0, 100, 3), 0.1);
+  EXPECT_EQ(pair_energy(3, 0, 3), -std::numeric_limits<double>::infinity());
+  // The formula in its stated order of operations.
+  double r = 0.5 * (4 + 0.5);
+  EXPECT_EQ(pair_energy(17, 23, 4), -0.01 * std::log(17 / (std::pow(r / 14.75, 1.61) * 23)));
+}
+
+// A count file for `nkind` kinds whose rows are given per bin (all bins alike when one is given).
+std::string count_file(int nkind, const std::vector<std::string>& rows) {
+  std::string text;
+  for (int b = 0; b < DistanceBinCount; ++b) {
+    text += "bin " + std::to_string(b) + ":\n";
+    for (int i = 0; i < nkind; ++i) text += rows[(rows.size() == static_cast<std::size_t>(nkind)) ? i : b * nkind + i] + "\n";
+  }
+  text += "reference\n";
+  for (int b = 0; b < DistanceBinCount; ++b) {
+    for (int i = 0; i < nkind; ++i) text += "1 ";
+    text += "\n";
+  }
+  return text;
+}
+
+TEST(PairPotential, SymmetrizingPoolsTheTwoOrdersButNotTheDiagonal) {
+  PairCountTable counts;
+  parse_pair_counts(count_file(2, {"4 3", "5 4"}), "kivex.1", 2, counts);
+  EXPECT_EQ(counts.at(0, 1, 7), 3);
+  PairPotentialTable pooled, apart;
+  build_pair_potential(counts, true, pooled);
+  build_pair_potential(counts, false, apart);
+  // Same count in every bin: each energy is the distance scaling alone, 8 against 8.
+  EXPECT_EQ(pooled.at(0, 1, 5), static_cast<float>(pair_energy(8, 8, 5)));
+  EXPECT_EQ(pooled.at(1, 0, 5), pooled.at(0, 1, 5));
+  EXPECT_EQ(pooled.at(0, 0, 5), static_cast<float>(pair_energy(4, 4, 5)));
+  EXPECT_EQ(apart.at(0, 1, 5), static_cast<float>(pair_energy(3, 3, 5)));
+  EXPECT_EQ(apart.at(1, 0, 5), static_cast<float>(pair_energy(5, 5, 5)));
+  EXPECT_EQ(apart.at(2, 0, 5), 0.0f);  // beyond nkind
+}
+
+TEST(PairPotential, ZeroCountsAndMissingReferenceCounts) {
+  std::vector<std::string> rows(60, "1 1");
+  rows[2 * 3] = "0 1";       // bin 3, kind 0 against 0: no count
+  rows[2 * 29 + 1] = "0 1";  // bin 29 of kind 1 against 0: no reference count
+  PairCountTable counts;
+  parse_pair_counts(count_file(2, rows), "kivex.1", 2, counts);
+  PairPotentialTable apart;
+  build_pair_potential(counts, false, apart);
+  EXPECT_EQ(apart.at(0, 0, 3), 0.1f);
+  EXPECT_EQ(apart.at(1, 0, 29), 0.1f);
+  EXPECT_EQ(apart.at(1, 0, 4), -std::numeric_limits<float>::infinity());
+}
+
+TEST(PairPotential, RowsOfTheWrongLengthAreReportedAndPaddedWithZeros) {
+  std::vector<std::string> rows(60, "2 2");
+  rows[0] = "7";                  // bin 0 row 0: one number short
+  rows[2] = "1 2 3 4";            // bin 1 row 0: more numbers than kinds
+  rows[4] = "1 2 word 3";         // bin 2 row 0: text stops the row
+  std::string text = count_file(2, rows);
+  text.replace(text.find("reference\n1 1 \n"), 15, "reference\n1 1 1\n");
+  PairCountTable counts;
+  std::string err = stderr_of([&] { parse_pair_counts(text, "kivex.1", 2, counts); });
+  EXPECT_EQ(err, "Nobs:7\n\nNobs:1 2 3 4\n\nNobs0:1 1 1\n\n");
+  EXPECT_EQ(counts.at(0, 1, 0), 0);
+  EXPECT_EQ(counts.at(0, 1, 1), 2);
+  EXPECT_EQ(counts.at(0, 1, 2), 2);
+}
+
+TEST(PairPotential, StopsOnMalformedFiles) {
+  auto stop_message = [](const std::string& text, int nkind) -> std::string {
+    PairCountTable counts;
+    try {
+      parse_pair_counts(text, "d/kivex.1", nkind, counts);
+    } catch (const StartupStop& stop) {
+      return stop.what();
+    }
+    return "no stop";
+  };
+  std::string good = count_file(1, {"5"});
+  EXPECT_EQ(stop_message(good, 1), "no stop");
+  EXPECT_EQ(stop_message("no colon here\n5\n", 1), "Error, no colon here\n\n");
+  EXPECT_EQ(stop_message("bin 0:\n", 1), "Error, unexpected end of file d/kivex.1\n");
+  EXPECT_EQ(stop_message(good.substr(0, good.size() - 3), 1), "Error, unexpected end of file d/kivex.1\n");
+  for (const char* bad : {"-1", "inf", "nan", "1e301"}) {
+    std::vector<std::string> rows(30, "5");
+    rows[12] = bad;
+    EXPECT_EQ(stop_message(count_file(1, rows), 1), "Error, bad count in d/kivex.1\n") << bad;
+  }
+  std::vector<std::string> rows(30, "5");
+  rows[12] = "-0";
+  EXPECT_EQ(stop_message(count_file(1, rows), 1), "no stop");
+  // The last row need not end in a newline.
+  EXPECT_EQ(stop_message(good.substr(0, good.size() - 1), 1), "no stop");
+  // With no kinds the headers come back to back.
+  EXPECT_EQ(stop_message(count_file(0, {}), 0), "no stop");
+}
+
+TEST(PairPotential, TheRemainderOfALongHeaderIsTheFirstRowOfItsBlock) {
+  std::string text = count_file(1, {"5"});
+  text.replace(0, 7, "bin 0:" + std::string(113, ' ') + "9\n");
+  PairCountTable counts;
+  try {
+    parse_pair_counts(text, "kivex.1", 1, counts);
+    FAIL() << "no stop";
+  } catch (const StartupStop& stop) {
+    EXPECT_STREQ(stop.what(), "Error, 5\n\n");  // the block's own row is now read as the next header
+  }
+}
+
+}  // namespace
+}  // namespace pairscore

@@ -1,0 +1,108 @@
+#include "scoring/score_structure.h"
+
+#include <cmath>
+#include <limits>
+
+#include "scoring/distance_bin.h"
+#include "test_support.h"
+
+namespace pairscore {
+namespace {
+
+using testing::stderr_of;
+
+// Kinds: ALA CA is kind 1, GLY CA kind 2, everything else kind 0. Every entry
+// of the table is distinct, so a total tells which entries were added.
+struct ScoringTest : ::testing::Test {
+  KindMapTable kinds;
+  PairPotentialTable potential;
+  AtomType ala_ca = 0, gly_ca = 0;
+
+  void SetUp() override {
+    build_residue_table();
+    ala_ca = lookup_atom_type("ALA", "CA");
+    gly_ca = lookup_atom_type("GLY", "CA");
+    kinds.nkind = 3;
+    kinds.kind_of_type[ala_ca] = 1;
+    kinds.kind_of_type[gly_ca] = 2;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        for (int b = 0; b < DistanceBinCount; ++b)
+          potential.energy[PairPotentialTable::offset(i, j, b)] = static_cast<float>(-(100 * i + 10 * j + b + 1));
+  }
+  double entry(int i, int j, int b) const { return potential.at(i, j, b); }
+
+  // Atoms (residue name, x) each in its own residue, on the x axis.
+  StructureData line_of(std::initializer_list<std::pair<const char*, double>> atoms) {
+    StructureData s;
+    s.clear();
+    for (auto [residue, x] : atoms) {
+      s.add_residue(residue);
+      s.add_atom(lookup_atom_type(residue, "CA"), "CA", {x, 0, 0});
+    }
+    return s;
+  }
+  double total(const StructureData& s, int verbosity = 0) { return score(s, kinds, potential, verbosity); }
+};
+
+TEST_F(ScoringTest, DistanceBinEdges) {
+  struct Case {
+    double d;
+    int bin;
+  } cases[] = {{0.0, 0},   {0.49999, 0}, {0.5, 1},    {1.45, 2},  {14.99, 29},
+               {15.0, -1}, {16.0, -1},   {std::nextafter(15.0, 0.0), 29},
+               {std::numeric_limits<double>::infinity(), -1}, {std::nan(""), -1}};
+  for (const Case& c : cases) EXPECT_EQ(distance_bin(c.d), c.bin) << c.d;
+  for (const Case& c : cases) {
+    if (!std::isfinite(c.d)) continue;
+    double expected = c.bin < 0 ? 0.0 : entry(1, 1, c.bin);
+    EXPECT_EQ(total(line_of({{"ALA", 0.0}, {"ALA", c.d}})), expected) << c.d;
+  }
+}
+
+TEST_F(ScoringTest, OnlyPairsInDifferentResiduesCount) {
+  StructureData empty;
+  EXPECT_EQ(total(empty), 0.0);
+  StructureData one_residue;
+  one_residue.add_residue("ALA");
+  one_residue.add_atom(ala_ca, "CA", {0, 0, 0});
+  one_residue.add_atom(lookup_atom_type("ALA", "CB"), "CB", {1, 0, 0});
+  EXPECT_EQ(total(one_residue), 0.0);
+  one_residue.add_residue("GLY");
+  one_residue.add_atom(gly_ca, "CA", {0, 1, 0});
+  EXPECT_EQ(total(one_residue), entry(1, 2, 2) + entry(0, 2, 2));  // CB-CA at sqrt(2)
+}
+
+TEST_F(ScoringTest, TheEarlierAtomsKindIsTheFirstIndex) {
+  EXPECT_EQ(total(line_of({{"ALA", 0}, {"GLY", 4}})), entry(1, 2, 8));
+  EXPECT_EQ(total(line_of({{"GLY", 0}, {"ALA", 4}})), entry(2, 1, 8));
+}
+
+TEST_F(ScoringTest, CloseContactWarnings) {
+  StructureData s = line_of({{"ALA", 0}, {"GLY", 1.3}, {"ALA", 1.97}, {"GLY", 3.97}});
+  // Residues 0 and 2 at 1.97: reported, rounded to 2.0; 0 and 1 are neighbours;
+  // 1 and 3 lie 2.67 apart; 0 and 3 lie 3.97 apart.
+  EXPECT_EQ(stderr_of([&] { total(s, 1); }), "warning! atoms ALA-CA, ALA-CA too close: 2.0\n");
+  EXPECT_EQ(stderr_of([&] { total(s, 0); }), "");
+  EXPECT_EQ(stderr_of([&] { total(line_of({{"ALA", 0}, {"GLY", 5}, {"ALA", 2.0}}), 1); }), "");
+  // The warned pair still adds its entry.
+  EXPECT_EQ(total(line_of({{"ALA", 0}, {"GLY", 9}, {"ALA", 1.97}}), 1),
+            (entry(1, 2, 18) + entry(1, 1, 3)) + entry(2, 1, 14));
+}
+
+TEST_F(ScoringTest, NonFiniteCoordinatesAddNothing) {
+  const double inf = std::numeric_limits<double>::infinity();
+  StructureData s = line_of({{"ALA", 0}, {"GLY", std::nan("")}, {"GLY", inf}, {"ALA", 1}, {"ALA", -inf}});
+  EXPECT_EQ(total(s), entry(1, 1, 2));
+  // Differences that overflow have no bin; equal huge coordinates are 0 apart.
+  EXPECT_EQ(total(line_of({{"ALA", 1e308}, {"GLY", -1e308}})), 0.0);
+  EXPECT_EQ(total(line_of({{"ALA", 1e308}, {"GLY", 1e308}})), entry(1, 2, 0));
+}
+
+TEST_F(ScoringTest, ANegativeInfiniteEntryMakesTheTotalNegativeInfinite) {
+  potential.energy[PairPotentialTable::offset(1, 2, 8)] = -std::numeric_limits<float>::infinity();
+  EXPECT_EQ(total(line_of({{"ALA", 0}, {"GLY", 4}, {"ALA", 40}})), -std::numeric_limits<double>::infinity());
+}
+
+}  // namespace
+}  // namespace pairscore
