@@ -33,6 +33,10 @@ extern StructureData Structure;
 // returns false when the file cannot be read; Structure is then empty.
 bool read_structure(const std::string& name);
 
+// Reads a coordinate file into `structure` without any message; false when it
+// cannot be read.
+bool load_structure_file(const std::string& name, StructureData& structure);
+
 // The reading alone, from file content in memory.
 void parse_pdb_text(std::string_view bytes, StructureData& structure);
 

@@ -101,14 +101,21 @@ void parse_pdb_text(std::string_view bytes, StructureData& structure) {
   }
 }
 
-bool read_structure(const std::string& name) {
+bool load_structure_file(const std::string& name, StructureData& structure) {
   std::optional<std::string> bytes = read_file_bytes(name);
   if (!bytes) {
-    Structure.clear();
+    structure.clear();
+    return false;
+  }
+  parse_pdb_text(*bytes, structure);
+  return true;
+}
+
+bool read_structure(const std::string& name) {
+  if (!load_structure_file(name, Structure)) {
     std::fprintf(stderr, "Warning, Fail to open file: %s\n", name.c_str());
     return false;
   }
-  parse_pdb_text(*bytes, Structure);
   if (Verbosity > 0) {
     std::fprintf(stderr, "number of residues: %d\n", Structure.nresidues);
     std::fprintf(stderr, "number of atoms: %d\n", Structure.natoms);

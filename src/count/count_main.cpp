@@ -1,0 +1,149 @@
+// pairscore-count: derives a pair-count file from a set of structures.
+#include <getopt.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "count/pair_counter.h"
+#include "io/file_bytes.h"
+#include "potential/data_path.h"
+#include "potential/kind_map.h"
+#include "potential/startup_stop.h"
+#include "scoring/structure.h"
+
+namespace pairscore {
+namespace {
+
+constexpr int ExitOk = 0;
+constexpr int ExitFailure = 1;
+constexpr int ExitUnreadableInput = 2;
+
+const char* const Usage =
+    "Usage: pairscore-count [options] FILE...\n"
+    "Counts the pairs of heavy atoms in different residues closer than 15 A in the\n"
+    "given structures, per pair of atom kinds and 0.5 A distance bin, and writes a\n"
+    "pair-count file that pairscore reads as kivex.1.\n"
+    "\n"
+    "  -k, --kinds FILE   atom-kind map (default: amino.dat in $DATADIR, else here)\n"
+    "  -o, --output FILE  write the counts to FILE (default: standard output)\n"
+    "  -l, --list FILE    also read structure paths from FILE, one per line ('-': stdin)\n"
+    "  -h, --help         show this help and exit\n"
+    "      --version      show the version and exit\n"
+    "\n"
+    "Structures are PDB text files; only ATOM records are used.\n"
+    "Exit status: 0 success, 1 bad options or atom-kind map or output, 2 some\n"
+    "structure files could not be read (they are skipped, the counts are written).\n";
+
+struct CountOptions {
+  std::string kinds_path;
+  std::string output_path;
+  std::vector<std::string> list_paths;
+  std::vector<std::string> structures;
+};
+
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Returns nullopt when --help or --version has been answered.
+std::optional<CountOptions> parse_options(int argc, char** argv) {
+  enum { VersionOption = 1000 };
+  const option long_options[] = {{"kinds", required_argument, nullptr, 'k'},
+                                 {"output", required_argument, nullptr, 'o'},
+                                 {"list", required_argument, nullptr, 'l'},
+                                 {"help", no_argument, nullptr, 'h'},
+                                 {"version", no_argument, nullptr, VersionOption},
+                                 {nullptr, 0, nullptr, 0}};
+  CountOptions options;
+  opterr = 0;
+  int c;
+  while ((c = getopt_long(argc, argv, ":k:o:l:h", long_options, nullptr)) != -1) {
+    switch (c) {
+      case 'k': options.kinds_path = optarg; break;
+      case 'o': options.output_path = optarg; break;
+      case 'l': options.list_paths.emplace_back(optarg); break;
+      case 'h': std::fputs(Usage, stdout); return std::nullopt;
+      case VersionOption: std::printf("pairscore-count %s\n", PAIRSCORE_VERSION); return std::nullopt;
+      case ':': throw UsageError(std::string("option ") + argv[optind - 1] + " needs a value");
+      default: throw UsageError(std::string("unknown option ") + argv[optind - 1]);
+    }
+  }
+  for (int k = optind; k < argc; ++k) options.structures.emplace_back(argv[k]);
+  if (options.kinds_path.empty()) options.kinds_path = data_path("amino.dat");
+  return options;
+}
+
+void read_list(const std::string& path, std::vector<std::string>& structures) {
+  std::ifstream file;
+  std::istream* in = &std::cin;
+  if (path != "-") {
+    file.open(path);
+    if (!file) throw UsageError("cannot read the list " + path);
+    in = &file;
+  }
+  std::string line;
+  while (std::getline(*in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) structures.push_back(line);
+  }
+  if (in->bad()) throw UsageError("cannot read the list " + path);
+}
+
+int run_count(const CountOptions& options) {
+  std::vector<std::string> structures = options.structures;
+  for (const std::string& list : options.list_paths) read_list(list, structures);
+
+  std::optional<std::string> kinds_text = read_file_bytes(options.kinds_path);
+  if (!kinds_text) stop_unreadable(options.kinds_path);
+  parse_kind_map(*kinds_text, options.kinds_path, KindMap);
+
+  PairCounter counter(KindMap);
+  const bool show_progress = isatty(STDERR_FILENO);
+  bool unreadable = false;
+  StructureData structure;
+  for (std::size_t k = 0; k < structures.size(); ++k) {
+    if (show_progress) std::fprintf(stderr, "\rpairscore-count: %zu/%zu files", k + 1, structures.size());
+    if (!load_structure_file(structures[k], structure)) {
+      if (show_progress) std::fputc('\n', stderr);
+      std::fprintf(stderr, "Warning, Fail to open file: %s\n", structures[k].c_str());
+      unreadable = true;
+      continue;
+    }
+    counter.add(structure);
+  }
+  if (show_progress && !structures.empty()) std::fputc('\n', stderr);
+
+  std::string text = counter.file_text();
+  std::FILE* out = options.output_path.empty() ? stdout : std::fopen(options.output_path.c_str(), "w");
+  if (!out) throw std::runtime_error("cannot write " + options.output_path);
+  bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  written = (out == stdout ? std::fflush(out) : std::fclose(out)) == 0 && written;
+  if (!written)
+    throw std::runtime_error("cannot write " + (options.output_path.empty() ? "the counts" : options.output_path));
+  return unreadable ? ExitUnreadableInput : ExitOk;
+}
+
+}  // namespace
+}  // namespace pairscore
+
+int main(int argc, char** argv) {
+  using namespace pairscore;
+  try {
+    std::optional<CountOptions> options = parse_options(argc, argv);
+    if (!options) return std::fflush(stdout) == 0 ? ExitOk : ExitFailure;
+    return run_count(*options);
+  } catch (const UsageError& error) {
+    std::fprintf(stderr, "pairscore-count: %s\nTry 'pairscore-count --help'.\n", error.what());
+  } catch (const StartupStop& stop) {
+    std::fputs(stop.what(), stderr);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "pairscore-count: %s\n", error.what());
+  }
+  return ExitFailure;
+}

@@ -1,0 +1,75 @@
+#include "count/pair_counter.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "io/line_pieces.h"
+
+namespace pairscore {
+
+PairCounter::PairCounter(const KindMapTable& kinds)
+    : kinds_(kinds), nkind_(kinds.nkind), counts_(static_cast<std::size_t>(nkind_) * nkind_ * DistanceBinCount) {}
+
+void PairCounter::add(const StructureData& s) {
+  if (nkind_ == 0) return;
+  search_.for_each_pair(s, [&](int i, int j, double, int bin) {
+    ++counts_[index(kinds_.kind_of_type[s.atom_type[i]], kinds_.kind_of_type[s.atom_type[j]], bin)];
+  });
+}
+
+std::uint64_t PairCounter::reference_count(int i, int b) const {
+  std::uint64_t total = 0;
+  for (int j = 0; j < nkind_; ++j) {
+    total += count(i, j, b);
+    if (j != i) total += count(j, i, b);
+  }
+  return total;
+}
+
+PairCountTable PairCounter::table() const {
+  PairCountTable table;
+  table.nkind = nkind_;
+  table.counts.assign(counts_.begin(), counts_.end());
+  return table;
+}
+
+namespace {
+
+void append_row(std::string& text, const std::vector<std::uint64_t>& values) {
+  std::string row;
+  char number[32];
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    int length = std::snprintf(number, sizeof number, k == 0 ? "%llu" : " %llu",
+                               static_cast<unsigned long long>(values[k]));
+    row.append(number, static_cast<std::size_t>(length));
+  }
+  row += '\n';
+  if (row.size() > RowBufferSize - 1)
+    throw std::runtime_error("a row of " + std::to_string(row.size()) + " characters does not fit the " +
+                             std::to_string(RowBufferSize - 1) + "-character rows of a pair-count file");
+  text += row;
+}
+
+}  // namespace
+
+std::string PairCounter::file_text() const {
+  std::string text;
+  std::vector<std::uint64_t> values(static_cast<std::size_t>(nkind_));
+  char header[LineBufferSize];
+  for (int b = 0; b < DistanceBinCount; ++b) {
+    std::snprintf(header, sizeof header, "bin %d: %.1f-%.1f\n", b, 0.5 * b, 0.5 * (b + 1));
+    text += header;
+    for (int i = 0; i < nkind_; ++i) {
+      for (int j = 0; j < nkind_; ++j) values[static_cast<std::size_t>(j)] = count(i, j, b);
+      append_row(text, values);
+    }
+  }
+  text += "reference: pairs of each kind with all kinds, one row per bin\n";
+  for (int b = 0; b < DistanceBinCount; ++b) {
+    for (int i = 0; i < nkind_; ++i) values[static_cast<std::size_t>(i)] = reference_count(i, b);
+    append_row(text, values);
+  }
+  return text;
+}
+
+}  // namespace pairscore

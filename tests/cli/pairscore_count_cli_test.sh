@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# End-to-end checks of pairscore-count: options, unreadable inputs, and that
+# pairscore reads what it writes.
+#   usage: pairscore_count_cli_test.sh PAIRSCORE_COUNT PAIRSCORE DATA_DIR
+set -u
+count=$(readlink -f "$1")
+pairscore=$(readlink -f "$2")
+cd "$3" || exit 1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+passed=0
+failed=0
+check() {  # check NAME CONDITION...
+  local name=$1
+  shift
+  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $name"; fi
+}
+
+"$count" -k potential/amino.dat ala_gly.pdb close_contact.pdb >"$work/direct" 2>"$work/err"
+check "counts two files, status 0" test $? = 0
+check "nothing on stderr when it is not a terminal" test ! -s "$work/err"
+check "30 headers with colons, then 30 reference rows" test "$(grep -c '^bin [0-9]*: ' "$work/direct")" = 30 -a "$(wc -l <"$work/direct")" = 121
+
+printf 'close_contact.pdb\n\nala_gly.pdb\n' | "$count" --kinds=potential/amino.dat -l - -o "$work/listed"
+check "a list on standard input, in another order, gives the same bytes" cmp -s "$work/direct" "$work/listed"
+
+DATADIR=potential "$count" ala_gly.pdb missing.pdb close_contact.pdb >"$work/partial" 2>"$work/err"
+check "an unreadable file: status 2" test $? = 2
+check "an unreadable file: a warning naming it" test "$(cat "$work/err")" = "Warning, Fail to open file: missing.pdb"
+check "an unreadable file: the counts are still written, kinds found through DATADIR" cmp -s "$work/direct" "$work/partial"
+
+mkdir "$work/derived"
+cp potential/amino.dat "$work/derived/"
+cp "$work/direct" "$work/derived/kivex.1"
+DATADIR="$work/derived" "$pairscore" ala_gly.pdb >"$work/score" 2>"$work/err"
+check "pairscore loads the written counts without a message" test $? = 0 -a ! -s "$work/err"
+
+"$count" --help >"$work/help"
+check "--help prints usage, status 0" grep -q '^Usage: pairscore-count' "$work/help"
+check "--version" test "$("$count" --version | cut -d' ' -f1)" = pairscore-count
+"$count" --bogus 2>"$work/err"
+check "an unknown option: status 1 and a hint" test $? = 1 -a "$(head -1 "$work/err")" = "pairscore-count: unknown option --bogus"
+"$count" -k 2>/dev/null
+check "a missing option value: status 1" test $? = 1
+"$count" -k missing.dat ala_gly.pdb >/dev/null 2>"$work/err"
+check "an unreadable kind map: status 1" test $? = 1 -a "$(cat "$work/err")" = "Warning, Fail to open file: missing.dat"
+"$count" -k potential/amino.dat -o "$work/no/such/dir/out" ala_gly.pdb 2>"$work/err"
+check "an output that cannot be written: status 1" test $? = 1 -a -s "$work/err"
+
+echo "$passed passed, $failed failed"
+[[ $failed == 0 ]]
