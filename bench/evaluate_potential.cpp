@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
         decoys.push_back(e);
     }
     Ranking r = rank_native(native, decoys);
-    std::printf("decoy set: native energy %.3f, rank %d of %zu, Z-score %.3f\n", native, r.rank, decoys.size() + 1, r.z);
+    std::printf("decoy set: native energy %.3f, rank %d of %zu, Z-score %.4f\n", native, r.rank, decoys.size() + 1, r.z);
   }
 
   const std::size_t holdout = args.count("--holdout") ? std::stoul(args["--holdout"]) : 10;
@@ -201,7 +201,7 @@ int main(int argc, char** argv) {
     first += r.rank == 1;
     z_sum += r.z;
   }
-  std::printf("threading (every %zu-th structure held out): %d of %d natives ranked first, mean Z-score %.3f\n",
+  std::printf("threading (every %zu-th structure held out): %d of %d natives ranked first, mean Z-score %.4f\n",
               holdout, first, natives, natives ? z_sum / natives : 0.0);
   return 0;
 }

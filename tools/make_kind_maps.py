@@ -4,6 +4,8 @@
 types167    one kind per atom type
 equivalent  one kind per atom type, but atoms that the residue's symmetry makes
             equivalent (ASP OD1/OD2, PHE CD1/CD2, ...) share a kind
+backbone    one kind per side-chain atom type, but one kind for each backbone
+            atom (N, CA, C, O) shared by all residues, GLY CA and PRO N apart
 chemical    a few kinds by element, bonding and charge, the same in every residue
 """
 import os
@@ -86,3 +88,12 @@ classes = {}
 for r, a in types:
     classes.setdefault(chemical_class(r, a), []).append((r, a))
 write("chemical.dat", f"pairscore atom kinds: chemical classes ({len(classes)} kinds)", list(classes.items()))
+backbone = {}
+for r, a in types:
+    if a in ("N", "CA", "C", "O") and not (r, a) in (("GLY", "CA"), ("PRO", "N")):
+        label = f"backbone {a}"
+    else:
+        label = f"{r} {a}"
+    backbone.setdefault(label, []).append((r, a))
+write("backbone.dat", f"pairscore atom kinds: shared backbone atoms, residue-specific side chains ({len(backbone)} kinds)",
+      list(backbone.items()))

@@ -119,6 +119,12 @@ int run_count(const CountOptions& options) {
   }
   if (show_progress && !structures.empty()) std::fputc('\n', stderr);
 
+  if (int pairs = counter.pairs_without_reference(true))
+    std::fprintf(stderr,
+                 "pairscore-count: warning: %d kind pairs have counts but none at the reference distance; "
+                 "pairscore scores them -inf\n",
+                 pairs);
+
   std::string text = counter.file_text();
   std::FILE* out = options.output_path.empty() ? stdout : std::fopen(options.output_path.c_str(), "w");
   if (!out) throw std::runtime_error("cannot write " + options.output_path);

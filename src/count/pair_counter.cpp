@@ -26,6 +26,18 @@ std::uint64_t PairCounter::reference_count(int i, int b) const {
   return total;
 }
 
+int PairCounter::pairs_without_reference(bool pooled) const {
+  int pairs = 0;
+  for (int i = 0; i < nkind_; ++i)
+    for (int j = 0; j < nkind_; ++j) {
+      auto at = [&](int b) { return count(i, j, b) + (pooled && i != j ? count(j, i, b) : 0); };
+      bool any = false;
+      for (int b = 0; b < DistanceBinCount; ++b) any = any || at(b) != 0;
+      if (any && at(ReferenceBin) == 0) ++pairs;
+    }
+  return pairs;
+}
+
 PairCountTable PairCounter::table() const {
   PairCountTable table;
   table.nkind = nkind_;

@@ -23,6 +23,11 @@ class PairCounter {
   // Pairs in bin b in which kind i takes part, as the earlier atom or the later.
   std::uint64_t reference_count(int i, int b) const;
 
+  // Ordered kind pairs with counts in some bin but none in the reference bin:
+  // pairscore gives them an energy of -inf there. With `pooled`, the two orders
+  // of a pair are added first, as pairscore does unless told -nosym.
+  int pairs_without_reference(bool pooled) const;
+
   // The counts as a loaded pair-count file would hold them.
   PairCountTable table() const;
 

@@ -18,7 +18,8 @@ check() {  # check NAME CONDITION...
 
 "$count" -k potential/amino.dat ala_gly.pdb close_contact.pdb >"$work/direct" 2>"$work/err"
 check "counts two files, status 0" test $? = 0
-check "nothing on stderr when it is not a terminal" test ! -s "$work/err"
+check "no progress output when stderr is not a terminal" test "$(tr -d -c '\r' <"$work/err" | wc -c)" = 0
+check "kind pairs that would score -inf are pointed out" grep -q '^pairscore-count: warning: [0-9]* kind pairs have counts but none at the reference distance' "$work/err"
 check "30 headers with colons, then 30 reference rows" test "$(grep -c '^bin [0-9]*: ' "$work/direct")" = 30 -a "$(wc -l <"$work/direct")" = 121
 
 printf 'close_contact.pdb\n\nala_gly.pdb\n' | "$count" --kinds=potential/amino.dat -l - -o "$work/listed"
@@ -26,7 +27,7 @@ check "a list on standard input, in another order, gives the same bytes" cmp -s 
 
 DATADIR=potential "$count" ala_gly.pdb missing.pdb close_contact.pdb >"$work/partial" 2>"$work/err"
 check "an unreadable file: status 2" test $? = 2
-check "an unreadable file: a warning naming it" test "$(cat "$work/err")" = "Warning, Fail to open file: missing.pdb"
+check "an unreadable file: a warning naming it" test "$(head -1 "$work/err")" = "Warning, Fail to open file: missing.pdb"
 check "an unreadable file: the counts are still written, kinds found through DATADIR" cmp -s "$work/direct" "$work/partial"
 
 mkdir "$work/derived"

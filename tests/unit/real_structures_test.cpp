@@ -1,0 +1,41 @@
+// Real structures from the shared collection, when it is there: every file is
+// read and scored, and the fast paths agree with the plain ones to the bit.
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+#include "plain.h"
+#include "scoring/score_structure.h"
+#include "test_support.h"
+
+namespace pairscore {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(RealStructures, FastAndPlainAgreeOnEveryFile) {
+  const fs::path dir = fs::path(PAIRSCORE_SHARED_STRUCTURES) / "realworld";
+  if (!fs::is_directory(dir)) GTEST_SKIP() << "no shared structures at " << dir;
+  build_residue_table();
+  std::mt19937_64 random(11);
+  KindMapTable kinds;
+  kinds.nkind = 30;
+  for (int t = 0; t < AtomTypeCount; ++t) kinds.kind_of_type[t] = static_cast<int>(random() % 30);
+  PairPotentialTable potential;
+  for (float& e : potential.energy) e = std::uniform_real_distribution<float>(-0.05f, 0.1f)(random);
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    StructureData fast, plain_structure;
+    ASSERT_TRUE(load_structure_file(entry.path().string(), fast));
+    ASSERT_TRUE(plain::read_structure(entry.path().string(), plain_structure));
+    ASSERT_EQ(fast.natoms, plain_structure.natoms) << entry.path();
+    ASSERT_EQ(fast.nresidues, plain_structure.nresidues) << entry.path();
+    double a = score(fast, kinds, potential, 0), b = plain::score(plain_structure, kinds, potential, 0);
+    EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << entry.path() << " " << a << " " << b;
+    ++files;
+  }
+  EXPECT_GT(files, 0);
+}
+
+}  // namespace
+}  // namespace pairscore

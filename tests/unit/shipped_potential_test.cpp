@@ -1,0 +1,37 @@
+// The default potential in data/: it loads without a message and no kind pair
+// scores -inf or NaN, pooled or not.
+#include <cmath>
+
+#include "io/file_bytes.h"
+#include "potential/pair_potential.h"
+#include "test_support.h"
+
+namespace pairscore {
+namespace {
+
+TEST(ShippedPotential, LoadsCleanlyAndHasNoInfiniteEnergies) {
+  const std::string dir = PAIRSCORE_DATA_DIR;
+  auto kinds_text = read_file_bytes(dir + "/amino.dat");
+  auto counts_text = read_file_bytes(dir + "/kivex.1");
+  ASSERT_TRUE(kinds_text && counts_text);
+  KindMapTable kinds;
+  PairCountTable counts;
+  std::string err = testing::stderr_of([&] {
+    parse_kind_map(*kinds_text, "amino.dat", kinds);
+    parse_pair_counts(*counts_text, "kivex.1", kinds.nkind, counts);
+  });
+  EXPECT_EQ(err, "");
+  EXPECT_GT(kinds.nkind, 1);
+  for (bool symmetrize : {true, false}) {
+    PairPotentialTable potential;
+    build_pair_potential(counts, symmetrize, potential);
+    int bad = 0;
+    for (int i = 0; i < kinds.nkind; ++i)
+      for (int j = 0; j < kinds.nkind; ++j)
+        for (int b = 0; b < DistanceBinCount; ++b) bad += !std::isfinite(potential.at(i, j, b));
+    EXPECT_EQ(bad, 0) << (symmetrize ? "pooled" : "-nosym");
+  }
+}
+
+}  // namespace
+}  // namespace pairscore
