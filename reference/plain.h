@@ -11,7 +11,7 @@ namespace pairscore::plain {
 // False when the file cannot be opened.
 bool read_structure(const std::string& path, StructureData& structure);
 
-// fgets and strtod, one number after another; builds the energies with pow and
+// fgets and sscanf "%lf", one number after another; builds the energies with pow and
 // log evaluated for every cell. False when the file cannot be opened.
 bool load_pair_potential(const std::string& path, int nkind, bool symmetrize, PairPotentialTable& potential);
 

@@ -66,16 +66,25 @@ bool load_pair_potential(const std::string& path, int nkind, bool symmetrize, Pa
     if (!std::fgets(header, sizeof header, file)) break;
     for (int i = 0; i < nkind; ++i) {
       if (!std::fgets(row.data(), 6000, file)) break;
-      char* p = row.data();
+      const char* p = row.data();
       for (int j = 0; j < nkind; ++j) {
-        char* stop;
-        double value = std::strtod(p, &stop);
-        if (stop == p) value = 0;
-        p = stop;
+        double value = 0;
+        int used = 0;
+        if (std::sscanf(p, "%lf%n", &value, &used) == 1)
+          p += used;
+        else
+          value = 0;
         at(i, j, b) = value;
       }
     }
   }
+  if (std::fgets(header, sizeof header, file))
+    for (int b = 0; b < DistanceBinCount && std::fgets(row.data(), 6000, file); ++b) {
+      const char* p = row.data();
+      double value;
+      int used = 0;
+      for (int j = 0; j < nkind && std::sscanf(p, "%lf%n", &value, &used) == 1; ++j) p += used;
+    }
   std::fclose(file);
   if (symmetrize)
     for (int b = 0; b < DistanceBinCount; ++b)

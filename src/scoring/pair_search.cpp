@@ -1,18 +1,81 @@
 #include "scoring/pair_search.h"
 
+#include <immintrin.h>
+
 namespace pairscore {
 
-__attribute__((target_clones("avx2", "default"))) void squared_distances(const double* x, const double* y,
-                                                                         const double* z, int count,
-                                                                         double xi, double yi, double zi,
-                                                                         double* out) {
-  for (int k = 0; k < count; ++k) {
-    const double dx = x[k] - xi;
-    const double dy = y[k] - yi;
-    const double dz = z[k] - zi;
-    out[k] = (dx * dx + dy * dy) + dz * dz;
+namespace {
+
+// The kernels below compute squared distances as (dx*dx + dy*dy) + dz*dz with
+// dx = x[j] - xi, and distances as the square root of that, in IEEE double
+// arithmetic with no fused operations: the vector and the portable versions
+// give the same bits as the plain loop over all pairs.
+
+// Appends to hits, in ascending order, the atoms of each run whose squared
+// distance to (xi, yi, zi) is below the cutoff squared.
+int portable_hits(const double* x, const double* y, const double* z, const int* run_lo, const int* run_hi,
+                  int runs, double xi, double yi, double zi, int* hit_atom, double* hit_d2) {
+  int hits = 0;
+  for (int r = 0; r < runs; ++r)
+    for (int j = run_lo[r]; j < run_hi[r]; ++j) {
+      const double dx = x[j] - xi;
+      const double dy = y[j] - yi;
+      const double dz = z[j] - zi;
+      const double d2 = (dx * dx + dy * dy) + dz * dz;
+      hit_atom[hits] = j;
+      hit_d2[hits] = d2;
+      hits += d2 < CutoffSquared;
+    }
+  return hits;
+}
+
+void portable_bins(const double* d2, int count, double* d, int* bin) {
+  for (int h = 0; h < count; ++h) {
+    d[h] = std::sqrt(d2[h]);
+    bin[h] = distance_bin(d[h]);
   }
 }
+
+__attribute__((target("avx512f"))) int avx512_hits(const double* x, const double* y, const double* z,
+                                                    const int* run_lo, const int* run_hi, int runs, double xi,
+                                                    double yi, double zi, int* hit_atom, double* hit_d2) {
+  const __m512d vx = _mm512_set1_pd(xi), vy = _mm512_set1_pd(yi), vz = _mm512_set1_pd(zi);
+  const __m512d cutoff = _mm512_set1_pd(CutoffSquared);
+  const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 0, 0, 0, 0, 0, 0, 0, 0);
+  int hits = 0;
+  for (int r = 0; r < runs; ++r) {
+    const int hi = run_hi[r];
+    for (int j = run_lo[r]; j < hi; j += 8) {
+      const __mmask8 valid = hi - j >= 8 ? __mmask8(0xFF) : __mmask8((1u << (hi - j)) - 1);
+      const __m512d dx = _mm512_sub_pd(_mm512_maskz_loadu_pd(valid, x + j), vx);
+      const __m512d dy = _mm512_sub_pd(_mm512_maskz_loadu_pd(valid, y + j), vy);
+      const __m512d dz = _mm512_sub_pd(_mm512_maskz_loadu_pd(valid, z + j), vz);
+      const __m512d d2 =
+          _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(dx, dx), _mm512_mul_pd(dy, dy)), _mm512_mul_pd(dz, dz));
+      const __mmask8 near = _mm512_mask_cmp_pd_mask(valid, d2, cutoff, _CMP_LT_OQ);
+      _mm512_mask_compressstoreu_pd(hit_d2 + hits, near, d2);
+      _mm512_mask_compressstoreu_epi32(hit_atom + hits, near, _mm512_add_epi32(lanes, _mm512_set1_epi32(j)));
+      hits += __builtin_popcount(near);
+    }
+  }
+  return hits;
+}
+
+__attribute__((target("avx512f"))) void avx512_bins(const double* d2, int count, double* d, int* bin) {
+  const __m512d cutoff = _mm512_set1_pd(CutoffDistance), two = _mm512_set1_pd(2.0);
+  for (int h = 0; h < count; h += 8) {
+    const __mmask8 valid = count - h >= 8 ? __mmask8(0xFF) : __mmask8((1u << (count - h)) - 1);
+    const __m512d distance = _mm512_sqrt_pd(_mm512_maskz_loadu_pd(valid, d2 + h));
+    _mm512_mask_storeu_pd(d + h, valid, distance);
+    const __mmask8 binned = _mm512_cmp_pd_mask(distance, cutoff, _CMP_LT_OQ);
+    const __m256i bins = _mm512_mask_cvttpd_epi32(_mm256_set1_epi32(-1), binned, _mm512_mul_pd(distance, two));
+    _mm512_mask_storeu_epi32(bin + h, valid, _mm512_castsi256_si512(bins));
+  }
+}
+
+bool use_vector_kernels = __builtin_cpu_supports("avx512f");
+
+}  // namespace
 
 void PairSearch::prepare(const StructureData& structure) {
   original_.clear();
@@ -46,27 +109,89 @@ void PairSearch::prepare(const StructureData& structure) {
     }
     boxes_.push_back(box);
   }
-  squared_.resize(BlockSize);
+  const int nblocks = static_cast<int>(boxes_.size());
+  super_boxes_.clear();
+  for (int first = 0; first < nblocks; first += SuperBlockSize)
+    super_boxes_.push_back(box_of(boxes_, first, std::min(nblocks, first + SuperBlockSize)));
+  hit_atom_.resize(n + 16);
+  hit_d2_.resize(n + 16);
+  hit_d_.resize(n + 16);
+  hit_bin_.resize(n + 16);
 }
 
-// Per axis, the smaller of the two rounded differences across the gap bounds
-// |dx| of every pair from below; zero when the extents overlap.
+PairSearch::Box PairSearch::box_of(const std::vector<Box>& boxes, int first, int last) {
+  Box box = boxes[first];
+  for (int k = first + 1; k < last; ++k)
+    for (int axis = 0; axis < 3; ++axis) {
+      box.lo[axis] = std::min(box.lo[axis], boxes[k].lo[axis]);
+      box.hi[axis] = std::max(box.hi[axis], boxes[k].hi[axis]);
+    }
+  return box;
+}
+
+void PairSearch::find_near_blocks(int block) {
+  near_blocks_.clear();
+  const int nblocks = static_cast<int>(boxes_.size());
+  const Box& own = boxes_[block];
+  for (int super = block / SuperBlockSize; super < static_cast<int>(super_boxes_.size()); ++super) {
+    if (!(gap_squared(own, super_boxes_[super]) < CutoffSquared)) continue;
+    const int last = std::min(nblocks, (super + 1) * SuperBlockSize);
+    for (int other = std::max(block, super * SuperBlockSize); other < last; ++other)
+      if (gap_squared(own, boxes_[other]) < CutoffSquared) near_blocks_.push_back(other);
+  }
+}
+
+void PairSearch::find_near_runs(int block) {
+  const int n = static_cast<int>(original_.size());
+  run_lo_.clear();
+  run_hi_.clear();
+  for (int other : near_blocks_) {
+    const int lo = other * BlockSize, hi = std::min(n, lo + BlockSize);
+    if (!run_hi_.empty() && run_hi_.back() == lo)
+      run_hi_.back() = hi;
+    else {
+      run_lo_.push_back(lo);
+      run_hi_.push_back(hi);
+    }
+  }
+  (void)block;
+}
+
+int PairSearch::collect_hits(int i) {
+  // Only atoms of later residues: runs start at the first of them.
+  const int first = first_later_[i];
+  int skip = 0;
+  while (skip < static_cast<int>(run_hi_.size()) && run_hi_[skip] <= first) ++skip;
+  const int runs = static_cast<int>(run_lo_.size()) - skip;
+  if (runs == 0) return 0;
+  const int saved_lo = run_lo_[skip];
+  run_lo_[skip] = std::max(saved_lo, first);
+  const double xi = x_[i], yi = y_[i], zi = z_[i];
+  const int* lo = run_lo_.data() + skip;
+  const int* hi = run_hi_.data() + skip;
+  int hits;
+  if (use_vector_kernels) {
+    hits = avx512_hits(x_.data(), y_.data(), z_.data(), lo, hi, runs, xi, yi, zi, hit_atom_.data(), hit_d2_.data());
+    avx512_bins(hit_d2_.data(), hits, hit_d_.data(), hit_bin_.data());
+  } else {
+    hits = portable_hits(x_.data(), y_.data(), z_.data(), lo, hi, runs, xi, yi, zi, hit_atom_.data(), hit_d2_.data());
+    portable_bins(hit_d2_.data(), hits, hit_d_.data(), hit_bin_.data());
+  }
+  run_lo_[skip] = saved_lo;
+  return hits;
+}
+
+bool PairSearch::vector_kernels() { return use_vector_kernels; }
+
+void PairSearch::set_vector_kernels(bool on) { use_vector_kernels = on && __builtin_cpu_supports("avx512f"); }
+
+// Per axis, the rounded difference across the gap bounds |dx| of every pair
+// from below (rounding is monotonic); zero when the extents overlap.
 double PairSearch::gap_squared(const Box& a, const Box& b) {
   double g[3];
   for (int axis = 0; axis < 3; ++axis) {
     const double above = b.lo[axis] - a.hi[axis];
     const double below = a.lo[axis] - b.hi[axis];
-    g[axis] = above > 0 ? above : (below > 0 ? below : 0.0);
-  }
-  return (g[0] * g[0] + g[1] * g[1]) + g[2] * g[2];
-}
-
-double PairSearch::gap_squared(const Box& box, double x, double y, double z) {
-  const double p[3] = {x, y, z};
-  double g[3];
-  for (int axis = 0; axis < 3; ++axis) {
-    const double above = box.lo[axis] - p[axis];
-    const double below = p[axis] - box.hi[axis];
     g[axis] = above > 0 ? above : (below > 0 ? below : 0.0);
   }
   return (g[0] * g[0] + g[1] * g[1]) + g[2] * g[2];

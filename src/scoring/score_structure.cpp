@@ -13,7 +13,17 @@ constexpr double CloseContactDistance = 2.0;
 
 double score(const StructureData& s, const KindMapTable& kinds, const PairPotentialTable& potential,
              int verbosity) {
-  static PairSearch search;  // reused so that its working arrays are allocated once
+  // Reused, so that the working arrays are allocated once for a run.
+  static PairSearch search;
+  static std::vector<std::size_t> first_offset, second_offset;
+  first_offset.resize(static_cast<std::size_t>(s.natoms));
+  second_offset.resize(static_cast<std::size_t>(s.natoms));
+  for (int a = 0; a < s.natoms; ++a) {
+    const int kind = kinds.kind_of_type[s.atom_type[a]];
+    first_offset[a] = PairPotentialTable::offset(kind, 0, 0);
+    second_offset[a] = PairPotentialTable::offset(0, kind, 0);
+  }
+  const float* energy = potential.energy.data();
   double total = 0.0;
   search.for_each_pair(s, [&](int i, int j, double d, int bin) {
     if (verbosity > 0 && s.atom_residue[j] - s.atom_residue[i] > 1 && d < CloseContactDistance) {
@@ -22,8 +32,7 @@ double score(const StructureData& s, const KindMapTable& kinds, const PairPotent
       std::fprintf(stderr, "warning! atoms %s-%s, %s-%s too close: %.1f\n", res_i.c_str(), s.atom_name[i].c_str(),
                    res_j.c_str(), s.atom_name[j].c_str(), d);
     }
-    total += static_cast<double>(
-        potential.at(kinds.kind_of_type[s.atom_type[i]], kinds.kind_of_type[s.atom_type[j]], bin));
+    total += static_cast<double>(energy[first_offset[i] + second_offset[j] + bin]);
   });
   return total;
 }

@@ -6,7 +6,9 @@
 #include <limits>
 #include <random>
 
+#include "io/file_bytes.h"
 #include "plain.h"
+#include "scoring/pair_search.h"
 #include "scoring/score_structure.h"
 #include "test_support.h"
 
@@ -69,7 +71,24 @@ StructureData random_structure(std::mt19937_64& random, int natoms, double box) 
   return s;
 }
 
-TEST(FastVsPlain, TotalsAndWarningsAreBitIdentical) {
+// Runs a test body with the vector kernels (where the processor has them) and
+// with the portable ones.
+class FastVsPlain : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    saved_ = PairSearch::vector_kernels();
+    PairSearch::set_vector_kernels(GetParam());
+  }
+  void TearDown() override { PairSearch::set_vector_kernels(saved_); }
+
+ private:
+  bool saved_ = false;
+};
+
+INSTANTIATE_TEST_SUITE_P(Kernels, FastVsPlain, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "vector" : "portable"; });
+
+TEST_P(FastVsPlain, TotalsAndWarningsAreBitIdentical) {
   std::mt19937_64 random(2024);
   for (int round = 0; round < 48; ++round) {
     Tables tables(random, 1 + static_cast<int>(random() % 40));
@@ -87,7 +106,7 @@ TEST(FastVsPlain, TotalsAndWarningsAreBitIdentical) {
   }
 }
 
-TEST(FastVsPlain, AllAtomsAtOnePoint) {
+TEST_P(FastVsPlain, AllAtomsAtOnePoint) {
   std::mt19937_64 random(5);
   Tables tables(random, 7);
   StructureData s;
@@ -99,7 +118,7 @@ TEST(FastVsPlain, AllAtomsAtOnePoint) {
   EXPECT_TRUE(same_bits(score(s, tables.kinds, tables.potential, 0), plain::score(s, tables.kinds, tables.potential, 0)));
 }
 
-TEST(FastVsPlain, ReaderMatchesScanfOnRandomRecords) {
+TEST(FastReader, MatchesScanfOnRandomRecords) {
   std::mt19937_64 random(99);
   std::string text;
   const char* names[] = {" N  ", " CA ", " C  ", " O  ", " CB ", "CA  ", " OG1", " CD1", " H  ", "    ", " X  "};
@@ -132,6 +151,23 @@ TEST(FastVsPlain, ReaderMatchesScanfOnRandomRecords) {
   for (std::size_t k = 0; k < fast.atom_xyz.size(); ++k)
     for (int axis = 0; axis < 3; ++axis)
       ASSERT_TRUE(same_bits(fast.atom_xyz[k][axis], plain_structure.atom_xyz[k][axis])) << k;
+}
+
+TEST(FastLoader, ThePotentialLoadsToTheSameBits) {
+  const std::string dir = PAIRSCORE_DATA_DIR;
+  auto kinds_text = read_file_bytes(dir + "/amino.dat");
+  auto counts_text = read_file_bytes(dir + "/kivex.1");
+  ASSERT_TRUE(kinds_text && counts_text);
+  KindMapTable kinds;
+  parse_kind_map(*kinds_text, "amino.dat", kinds);
+  PairCountTable counts;
+  parse_pair_counts(*counts_text, "kivex.1", kinds.nkind, counts);
+  for (bool symmetrize : {true, false}) {
+    PairPotentialTable fast, plain_potential;
+    build_pair_potential(counts, symmetrize, fast);
+    ASSERT_TRUE(plain::load_pair_potential(dir + "/kivex.1", kinds.nkind, symmetrize, plain_potential));
+    EXPECT_EQ(std::memcmp(fast.energy.data(), plain_potential.energy.data(), fast.energy.size() * sizeof(float)), 0);
+  }
 }
 
 }  // namespace

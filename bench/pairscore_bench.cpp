@@ -1,0 +1,219 @@
+// pairscore-bench: times start-up, reading and scoring, and a batch run, each
+// with the fast code and with the plain reference, on the same inputs.
+//
+//   pairscore-bench [--repeat N] [--skip-plain-100k]
+//
+// Run from the repository root after building (it uses data/ and build/).
+// Prints each figure (median of N runs), the ratio plain/fast and peak memory.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "io/file_bytes.h"
+#include "plain.h"
+#include "potential/kind_map.h"
+#include "potential/pair_potential.h"
+#include "scoring/score_structure.h"
+#include "scoring/structure.h"
+#include "synthetic.h"
+
+extern char** environ;
+namespace fs = std::filesystem;
+using namespace pairscore;
+
+namespace {
+
+int repeats = 5;
+
+double seconds_of(const std::function<void()>& work) {
+  auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median_seconds(const std::function<void()>& work, int runs) {
+  std::vector<double> times;
+  for (int k = 0; k < runs; ++k) times.push_back(seconds_of(work));
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+void report(const std::string& what, double fast, double plain) {
+  std::printf("%-52s fast %10.3f ms   plain %10.3f ms   plain/fast %6.1f\n", what.c_str(), fast * 1e3, plain * 1e3,
+              plain / fast);
+}
+
+// Runs a program with DATADIR set; returns wall seconds and the child's peak RSS (KiB).
+std::pair<double, long> run_program(const std::vector<std::string>& args, const std::string& datadir,
+                                    const std::string& out_path) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<std::string> env_strings{"DATADIR=" + datadir};
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "DATADIR=", 8) != 0) env_strings.emplace_back(*e);
+  std::vector<char*> envp;
+  for (std::string& e : env_strings) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
+    std::perror(argv[0]);
+    std::exit(1);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  posix_spawn_file_actions_destroy(&actions);
+  return {wall, usage.ru_maxrss};
+}
+
+struct Potential {
+  KindMapTable kinds;
+  PairPotentialTable potential;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool skip_plain_100k = false;
+  for (int k = 1; k < argc; ++k) {
+    if (std::strcmp(argv[k], "--repeat") == 0 && k + 1 < argc) repeats = std::max(1, std::atoi(argv[++k]));
+    if (std::strcmp(argv[k], "--skip-plain-100k") == 0) skip_plain_100k = true;
+  }
+  const fs::path work = fs::temp_directory_path() / ("pairscore-bench-" + std::to_string(getpid()));
+  fs::create_directories(work / "synthetic167");
+  fs::create_directories(work / "batch");
+  std::printf("pairscore-bench: median of %d runs\n\n", repeats);
+
+  // Start-up: the kind map, the counts and the energies.
+  Potential bundled;
+  {
+    auto kinds_text = read_file_bytes("data/amino.dat");
+    if (!kinds_text) {
+      std::fprintf(stderr, "run from the repository root: data/amino.dat not found\n");
+      return 1;
+    }
+    parse_kind_map(*kinds_text, "data/amino.dat", bundled.kinds);
+  }
+  std::string synthetic = bench::synthetic_counts(MaxKinds, 1);
+  std::ofstream(work / "synthetic167" / "kivex.1") << synthetic;
+  fs::copy_file("data/amino.dat", work / "synthetic167" / "amino.dat");
+  for (const auto& [label, path] : {std::pair<std::string, std::string>{"bundled potential", "data/kivex.1"},
+                                    {"synthetic 167-kind counts", (work / "synthetic167" / "kivex.1").string()}}) {
+    const double megabytes = static_cast<double>(fs::file_size(path)) / 1e6;
+    double fast = median_seconds(
+        [&] {
+          auto bytes = read_file_bytes(path);
+          PairCountTable counts;
+          parse_pair_counts(*bytes, path, bundled.kinds.nkind, counts);
+          build_pair_potential(counts, true, bundled.potential);
+        },
+        repeats);
+    PairPotentialTable plain_potential;
+    double plain = median_seconds(
+        [&] { plain::load_pair_potential(path, bundled.kinds.nkind, true, plain_potential); }, repeats);
+    char what[100];
+    std::snprintf(what, sizeof what, "start-up, %s (%.1f MB)", label.c_str(), megabytes);
+    report(what, fast, plain);
+  }
+  {
+    auto bytes = read_file_bytes("data/kivex.1");
+    PairCountTable counts;
+    parse_pair_counts(*bytes, "data/kivex.1", bundled.kinds.nkind, counts);
+    build_pair_potential(counts, true, bundled.potential);
+  }
+  std::printf("\n");
+
+  // One structure, read and scored.
+  double per_atom_5k = 0, per_atom_100k = 0;
+  for (int natoms : {1000, 5000, 20000, 100000}) {
+    const fs::path file = work / ("synthetic_" + std::to_string(natoms) + ".pdb");
+    std::ofstream(file) << bench::synthetic_pdb(natoms, static_cast<std::uint64_t>(natoms));
+    StructureData s;
+    double fast_total = 0, plain_total = 0;
+    double fast = median_seconds(
+        [&] {
+          load_structure_file(file.string(), s);
+          fast_total = score(s, bundled.kinds, bundled.potential, 0);
+        },
+        repeats);
+    double plain = 0;
+    if (natoms == 100000 && skip_plain_100k) {
+      plain = 0;
+    } else {
+      plain = median_seconds(
+          [&] {
+            plain::read_structure(file.string(), s);
+            plain_total = plain::score(s, bundled.kinds, bundled.potential, 0);
+          },
+          natoms >= 20000 ? 1 : repeats);
+      if (std::memcmp(&fast_total, &plain_total, sizeof fast_total) != 0) {
+        std::fprintf(stderr, "totals differ at %d atoms: %.17g %.17g\n", natoms, fast_total, plain_total);
+        return 1;
+      }
+    }
+    char what[100];
+    std::snprintf(what, sizeof what, "read and score, %d atoms (%d stored)", natoms, s.natoms);
+    report(what, fast, plain);
+    const double per_atom = fast / s.natoms;
+    if (natoms == 5000) per_atom_5k = per_atom;
+    if (natoms == 100000) per_atom_100k = per_atom;
+  }
+  std::printf("%-52s %.3f us at 5,000 atoms, %.3f us at 100,000: ratio %.2f\n", "time per atom",
+              per_atom_5k * 1e6, per_atom_100k * 1e6, per_atom_100k / per_atom_5k);
+  std::printf("\n");
+
+  // Whole program: a batch of decoy-sized structures, and peak memory.
+  std::vector<std::string> files;
+  for (int k = 0; k < 1000; ++k) {
+    const fs::path file = work / "batch" / ("decoy_" + std::to_string(k) + ".pdb");
+    std::ofstream(file) << bench::synthetic_pdb(1200, 1000 + k);
+    files.push_back(file.string());
+  }
+  const std::string fast_binary = "build/pairscore", plain_binary = "build/pairscore-plain";
+  auto batch_args = [&](const std::string& binary) {
+    std::vector<std::string> args{binary};
+    args.insert(args.end(), files.begin(), files.end());
+    return args;
+  };
+  const std::string fast_out = (work / "fast.out").string(), plain_out = (work / "plain.out").string();
+  std::vector<double> fast_times, plain_times;
+  for (int k = 0; k < repeats; ++k) {
+    fast_times.push_back(run_program(batch_args(fast_binary), "data", fast_out).first);
+    plain_times.push_back(run_program(batch_args(plain_binary), "data", plain_out).first);
+  }
+  std::sort(fast_times.begin(), fast_times.end());
+  std::sort(plain_times.begin(), plain_times.end());
+  if (read_file_bytes(fast_out) != read_file_bytes(plain_out)) {
+    std::fprintf(stderr, "batch outputs differ\n");
+    return 1;
+  }
+  report("batch of 1,000 structures of 150 residues (program)", fast_times[repeats / 2], plain_times[repeats / 2]);
+  for (int natoms : {5000, 100000}) {
+    auto [wall, rss] = run_program({fast_binary, (work / ("synthetic_" + std::to_string(natoms) + ".pdb")).string()},
+                                   "data", fast_out);
+    std::printf("%-52s %.1f MB (wall %.3f s)\n",
+                ("peak memory, pairscore on " + std::to_string(natoms) + " atoms").c_str(), rss / 1024.0, wall);
+  }
+  auto [wall, rss] = run_program({fast_binary}, (work / "synthetic167").string(), fast_out);
+  std::printf("%-52s %.1f MB (wall %.3f s)\n", "peak memory, pairscore start-up, 167-kind counts", rss / 1024.0, wall);
+  fs::remove_all(work);
+  return 0;
+}

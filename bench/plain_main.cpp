@@ -1,0 +1,32 @@
+// pairscore-plain: the whole program built from the plain implementations,
+// for the benchmark to time against pairscore on the same inputs. Same
+// arguments, same output.
+#include <cstdio>
+#include <string>
+
+#include "io/file_bytes.h"
+#include "plain.h"
+#include "potential/data_path.h"
+
+using namespace pairscore;
+
+int main(int argc, char** argv) {
+  auto kinds_text = read_file_bytes(data_path("amino.dat"));
+  if (!kinds_text) return 1;
+  KindMapTable kinds;
+  parse_kind_map(*kinds_text, data_path("amino.dat"), kinds);
+  static PairPotentialTable potential;
+  if (!plain::load_pair_potential(data_path("kivex.1"), kinds.nkind, true, potential)) return 1;
+  StructureData structure;
+  int status = 0;
+  for (int k = 1; k < argc; ++k) {
+    if (argv[k][0] == '-') continue;
+    if (!plain::read_structure(argv[k], structure)) {
+      std::fprintf(stderr, "Warning, Fail to open file: %s\n", argv[k]);
+      status = 2;
+      continue;
+    }
+    std::printf("%s %f\n", argv[k], plain::score(structure, kinds, potential, 0));
+  }
+  return status;
+}
