@@ -55,7 +55,9 @@ void report(const std::string& what, double fast, double plain) {
               plain / fast);
 }
 
-// Runs a program with DATADIR set; returns wall seconds and the child's peak RSS (KiB).
+// Runs a program with DATADIR set; returns wall seconds and the child's peak RSS
+// in KiB. The peak is only right for a child of a small process (the kernel
+// counts the parent's pages in a child's peak), hence peak_memory_of below.
 std::pair<double, long> run_program(const std::vector<std::string>& args, const std::string& datadir,
                                     const std::string& out_path) {
   std::vector<char*> argv;
@@ -84,6 +86,28 @@ std::pair<double, long> run_program(const std::vector<std::string>& args, const 
   return {wall, usage.ru_maxrss};
 }
 
+// Peak memory of a program: run through this benchmark's own small
+// "--peak-of" mode, whose child starts from a process of a few megabytes.
+long peak_memory_of(const std::string& self, const std::vector<std::string>& args, const std::string& datadir,
+                    const fs::path& work) {
+  std::vector<std::string> helper{self, "--peak-of", (work / "peak.txt").string()};
+  helper.insert(helper.end(), args.begin(), args.end());
+  run_program(helper, datadir, (work / "peak.out").string());
+  auto text = read_file_bytes((work / "peak.txt").string());
+  return text ? std::atol(text->c_str()) : -1;
+}
+
+int peak_of_main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 3, argv + argc);
+  auto [wall, rss] = run_program(args, std::getenv("DATADIR") ? std::getenv("DATADIR") : "", "/dev/null");
+  std::FILE* out = std::fopen(argv[2], "w");
+  if (!out) return 1;
+  std::fprintf(out, "%ld\n", rss);
+  std::fclose(out);
+  (void)wall;
+  return 0;
+}
+
 struct Potential {
   KindMapTable kinds;
   PairPotentialTable potential;
@@ -92,6 +116,7 @@ struct Potential {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 4 && std::strcmp(argv[1], "--peak-of") == 0) return peak_of_main(argc, argv);
   bool skip_plain_100k = false;
   for (int k = 1; k < argc; ++k) {
     if (std::strcmp(argv[k], "--repeat") == 0 && k + 1 < argc) repeats = std::max(1, std::atoi(argv[++k]));
@@ -115,23 +140,22 @@ int main(int argc, char** argv) {
   std::string synthetic = bench::synthetic_counts(MaxKinds, 1);
   std::ofstream(work / "synthetic167" / "kivex.1") << synthetic;
   fs::copy_file("data/amino.dat", work / "synthetic167" / "amino.dat");
-  for (const auto& [label, path] : {std::pair<std::string, std::string>{"bundled potential", "data/kivex.1"},
-                                    {"synthetic 167-kind counts", (work / "synthetic167" / "kivex.1").string()}}) {
-    const double megabytes = static_cast<double>(fs::file_size(path)) / 1e6;
-    double fast = median_seconds(
-        [&] {
-          auto bytes = read_file_bytes(path);
-          PairCountTable counts;
-          parse_pair_counts(*bytes, path, bundled.kinds.nkind, counts);
-          build_pair_potential(counts, true, bundled.potential);
-        },
-        repeats);
-    PairPotentialTable plain_potential;
-    double plain = median_seconds(
-        [&] { plain::load_pair_potential(path, bundled.kinds.nkind, true, plain_potential); }, repeats);
+  // Start-up as a user sees it: the program run with no files.
+  const std::string fast_binary = "build/pairscore", plain_binary = "build/pairscore-plain";
+  const std::string null_out = (work / "startup.out").string();
+  for (const auto& [label, dir] : {std::pair<std::string, std::string>{"bundled potential", "data"},
+                                   {"synthetic 167-kind counts", (work / "synthetic167").string()}}) {
+    const double megabytes = static_cast<double>(fs::file_size(dir + "/kivex.1")) / 1e6;
+    std::vector<double> fast, plain;
+    for (int k = 0; k < repeats; ++k) {
+      fast.push_back(run_program({fast_binary}, dir, null_out).first);
+      plain.push_back(run_program({plain_binary}, dir, null_out).first);
+    }
+    std::sort(fast.begin(), fast.end());
+    std::sort(plain.begin(), plain.end());
     char what[100];
-    std::snprintf(what, sizeof what, "start-up, %s (%.1f MB)", label.c_str(), megabytes);
-    report(what, fast, plain);
+    std::snprintf(what, sizeof what, "start-up, %s (%.1f MB, program)", label.c_str(), megabytes);
+    report(what, fast[repeats / 2], plain[repeats / 2]);
   }
   {
     auto bytes = read_file_bytes("data/kivex.1");
@@ -187,7 +211,6 @@ int main(int argc, char** argv) {
     std::ofstream(file) << bench::synthetic_pdb(1200, 1000 + k);
     files.push_back(file.string());
   }
-  const std::string fast_binary = "build/pairscore", plain_binary = "build/pairscore-plain";
   auto batch_args = [&](const std::string& binary) {
     std::vector<std::string> args{binary};
     args.insert(args.end(), files.begin(), files.end());
@@ -206,14 +229,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   report("batch of 1,000 structures of 150 residues (program)", fast_times[repeats / 2], plain_times[repeats / 2]);
+  const std::string self = fs::canonical("/proc/self/exe").string();
   for (int natoms : {5000, 100000}) {
-    auto [wall, rss] = run_program({fast_binary, (work / ("synthetic_" + std::to_string(natoms) + ".pdb")).string()},
-                                   "data", fast_out);
-    std::printf("%-52s %.1f MB (wall %.3f s)\n",
-                ("peak memory, pairscore on " + std::to_string(natoms) + " atoms").c_str(), rss / 1024.0, wall);
+    const std::string file = (work / ("synthetic_" + std::to_string(natoms) + ".pdb")).string();
+    std::printf("%-52s %.1f MB\n", ("peak memory, pairscore on " + std::to_string(natoms) + " atoms").c_str(),
+                peak_memory_of(self, {fast_binary, file}, "data", work) / 1024.0);
   }
-  auto [wall, rss] = run_program({fast_binary}, (work / "synthetic167").string(), fast_out);
-  std::printf("%-52s %.1f MB (wall %.3f s)\n", "peak memory, pairscore start-up, 167-kind counts", rss / 1024.0, wall);
+  std::printf("%-52s %.1f MB\n", "peak memory, pairscore start-up, 167-kind counts",
+              peak_memory_of(self, {fast_binary}, (work / "synthetic167").string(), work) / 1024.0);
   fs::remove_all(work);
   return 0;
 }

@@ -41,7 +41,8 @@ int PairCounter::pairs_without_reference(bool pooled) const {
 PairCountTable PairCounter::table() const {
   PairCountTable table;
   table.nkind = nkind_;
-  table.counts.assign(counts_.begin(), counts_.end());
+  table.counts.assign_zeros(counts_.size());
+  for (std::size_t k = 0; k < counts_.size(); ++k) table.counts[k] = static_cast<double>(counts_[k]);
   return table;
 }
 

@@ -1,32 +1,48 @@
 #include "io/file_bytes.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace pairscore {
 
-std::optional<std::string> read_file_bytes(const std::string& path) {
+char* ByteBuffer::append_space(std::size_t extra) {
+  const std::size_t needed = bytes_.size() + extra;
+  if (needed > 0) bytes_.reserve(std::max(needed, 2 * bytes_.size()));
+  return bytes_.data() + bytes_.size();
+}
+
+bool read_file_into(const std::string& path, ByteBuffer& buffer) {
+  buffer.clear();
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string bytes;
+  if (fd < 0) return false;
   struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
-    bytes.reserve(static_cast<std::size_t>(info.st_size) + 1);
-  char chunk[1 << 16];
+  std::size_t chunk = 1 << 16;
+  // One more byte than the size, so that the end of the file is seen in one read.
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) chunk = static_cast<std::size_t>(info.st_size) + 1;
   for (;;) {
-    ssize_t got = ::read(fd, chunk, sizeof chunk);
+    char* space = buffer.append_space(chunk);
+    ssize_t got = ::read(fd, space, chunk);
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
       ::close(fd);
-      return std::nullopt;
+      buffer.clear();
+      return false;
     }
-    bytes.append(chunk, static_cast<std::size_t>(got));
+    buffer.commit(static_cast<std::size_t>(got));
+    chunk = 1 << 16;
   }
   ::close(fd);
-  return bytes;
+  return true;
+}
+
+std::optional<std::string> read_file_bytes(const std::string& path) {
+  ByteBuffer buffer;
+  if (!read_file_into(path, buffer)) return std::nullopt;
+  return std::string(buffer.view());
 }
 
 }  // namespace pairscore

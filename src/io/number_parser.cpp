@@ -66,6 +66,27 @@ const char* parse_double(const char* p, const char* end, double& value) {
   return q;
 }
 
+int parse_number_row(const char* p, const char* end, double* out, int capacity) {
+  int count = 0;
+  while (count <= capacity) {
+    while (p < end && is_space(*p)) ++p;
+    // Up to 15 digits followed by white space or the end: exact as an integer.
+    const char* q = p;
+    std::uint64_t whole = 0;
+    while (q < end && is_digit(*q) && q - p < 15) whole = whole * 10 + static_cast<unsigned>(*q++ - '0');
+    double value;
+    if (q > p && (q == end || is_space(*q))) {
+      value = static_cast<double>(whole);
+    } else if ((q = parse_double(p, end, value)) == nullptr) {
+      break;
+    }
+    if (count < capacity) out[count] = value;
+    ++count;
+    p = q;
+  }
+  return count;
+}
+
 const char* parse_int(const char* p, const char* end, int& value) {
   while (p < end && is_space(*p)) ++p;
   bool negative = false;

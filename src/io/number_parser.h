@@ -14,6 +14,12 @@ inline bool is_space(char c) {
 // strtod gives; plain decimals take a fast path, everything else goes to strtod.
 const char* parse_double(const char* p, const char* end, double& value);
 
+// Reads numbers from [p, end) one after another by the rules of parse_double
+// until one cannot be read; stores the first `capacity` of them in `out` and
+// returns how many were read, counting at most capacity + 1. Whole numbers,
+// the common case in count rows, are read without the general parser.
+int parse_number_row(const char* p, const char* end, double* out, int capacity);
+
 // Reads one decimal integer as scanf's %d would (white space, optional sign,
 // digits). Returns the position after it, or nullptr when there is none or the
 // value does not fit a 32-bit int.

@@ -62,9 +62,9 @@ void parse_kind_map(std::string_view bytes, const std::string& path, KindMapTabl
 
 void load_kind_map() {
   std::string path = data_path("amino.dat");
-  std::optional<std::string> bytes = read_file_bytes(path);
-  if (!bytes) stop_unreadable(path);
-  parse_kind_map(*bytes, path, KindMap);
+  ByteBuffer bytes;
+  if (!read_file_into(path, bytes)) stop_unreadable(path);
+  parse_kind_map(bytes.view(), path, KindMap);
 }
 
 }  // namespace pairscore

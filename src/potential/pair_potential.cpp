@@ -49,14 +49,7 @@ class PairCountReader {
   // Writes the label line when the row does not hold exactly nkind numbers.
   void read_row(const char* label) {
     std::string_view text = next_line(RowBufferSize);
-    const char* p = text.data();
-    const char* end = p + text.size();
-    int count = 0;
-    double value = 0;
-    while (count <= nkind_ && (p = parse_double(p, end, value)) != nullptr) {
-      if (count < nkind_) row_[static_cast<std::size_t>(count)] = value;
-      ++count;
-    }
+    const int count = parse_number_row(text.data(), text.data() + text.size(), row_.data(), nkind_);
     for (int j = count; j < nkind_; ++j) row_[static_cast<std::size_t>(j)] = 0;
     if (count != nkind_)
       std::fprintf(stderr, "%s%.*s\n", label, static_cast<int>(text.size()), text.data());
@@ -80,7 +73,7 @@ double pair_energy(double count, double reference_count, int bin) {
 
 void parse_pair_counts(std::string_view bytes, const std::string& path, int nkind, PairCountTable& counts) {
   counts.nkind = nkind;
-  counts.counts.assign(static_cast<std::size_t>(nkind) * nkind * DistanceBinCount, 0.0);
+  counts.counts.assign_zeros(static_cast<std::size_t>(nkind) * nkind * DistanceBinCount);
   PairCountReader reader(bytes, path, nkind);
   for (int b = 0; b < DistanceBinCount; ++b) {
     std::string_view header = reader.next_line(LineBufferSize);
@@ -125,10 +118,10 @@ void build_pair_potential(const PairCountTable& counts, bool symmetrize, PairPot
 
 void load_pair_potential() {
   std::string path = data_path("kivex.1");
-  std::optional<std::string> bytes = read_file_bytes(path);
-  if (!bytes) stop_unreadable(path);
+  ByteBuffer bytes;
+  if (!read_file_into(path, bytes)) stop_unreadable(path);
   if (Verbosity > 0) std::fprintf(stderr, "reading file: %s\n", path.c_str());
-  parse_pair_counts(*bytes, path, KindMap.nkind, PairCounts);
+  parse_pair_counts(bytes.view(), path, KindMap.nkind, PairCounts);
   build_pair_potential(PairCounts, Symmetrize, PairPotential);
 }
 

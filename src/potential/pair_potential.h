@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "io/page_array.h"
 #include "potential/kind_map.h"
 
 namespace pairscore {
@@ -15,7 +16,7 @@ constexpr int ReferenceBin = DistanceBinCount - 1;
 // can be rebuilt either way).
 struct PairCountTable {
   int nkind = 0;
-  std::vector<double> counts;
+  PageArray<double> counts;
   double& at(int i, int j, int b) { return counts[(static_cast<std::size_t>(i) * nkind + j) * DistanceBinCount + b]; }
   double at(int i, int j, int b) const {
     return counts[(static_cast<std::size_t>(i) * nkind + j) * DistanceBinCount + b];
@@ -24,7 +25,7 @@ struct PairCountTable {
 
 // Single-precision energies [first kind][second kind][bin], MaxKinds x MaxKinds x 30.
 struct PairPotentialTable {
-  std::vector<float> energy = std::vector<float>(static_cast<std::size_t>(MaxKinds) * MaxKinds * DistanceBinCount);
+  PageArray<float> energy{static_cast<std::size_t>(MaxKinds) * MaxKinds * DistanceBinCount};
   static std::size_t offset(int i, int j, int b) {
     return (static_cast<std::size_t>(i) * MaxKinds + j) * DistanceBinCount + b;
   }

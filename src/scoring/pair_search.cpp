@@ -13,8 +13,9 @@ namespace {
 
 // Appends to hits, in ascending order, the atoms of each run whose squared
 // distance to (xi, yi, zi) is below the cutoff squared.
-int portable_hits(const double* x, const double* y, const double* z, const int* run_lo, const int* run_hi,
-                  int runs, double xi, double yi, double zi, int* hit_atom, double* hit_d2) {
+// `original` holds the position in the structure of each searched atom.
+int portable_hits(const double* x, const double* y, const double* z, const int* original, const int* run_lo,
+                  const int* run_hi, int runs, double xi, double yi, double zi, int* hit_atom, double* hit_d2) {
   int hits = 0;
   for (int r = 0; r < runs; ++r)
     for (int j = run_lo[r]; j < run_hi[r]; ++j) {
@@ -22,7 +23,7 @@ int portable_hits(const double* x, const double* y, const double* z, const int* 
       const double dy = y[j] - yi;
       const double dz = z[j] - zi;
       const double d2 = (dx * dx + dy * dy) + dz * dz;
-      hit_atom[hits] = j;
+      hit_atom[hits] = original[j];
       hit_d2[hits] = d2;
       hits += d2 < CutoffSquared;
     }
@@ -37,11 +38,11 @@ void portable_bins(const double* d2, int count, double* d, int* bin) {
 }
 
 __attribute__((target("avx512f"))) int avx512_hits(const double* x, const double* y, const double* z,
-                                                    const int* run_lo, const int* run_hi, int runs, double xi,
-                                                    double yi, double zi, int* hit_atom, double* hit_d2) {
+                                                    const int* original, const int* run_lo, const int* run_hi,
+                                                    int runs, double xi, double yi, double zi, int* hit_atom,
+                                                    double* hit_d2) {
   const __m512d vx = _mm512_set1_pd(xi), vy = _mm512_set1_pd(yi), vz = _mm512_set1_pd(zi);
   const __m512d cutoff = _mm512_set1_pd(CutoffSquared);
-  const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 0, 0, 0, 0, 0, 0, 0, 0);
   int hits = 0;
   for (int r = 0; r < runs; ++r) {
     const int hi = run_hi[r];
@@ -53,8 +54,12 @@ __attribute__((target("avx512f"))) int avx512_hits(const double* x, const double
       const __m512d d2 =
           _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(dx, dx), _mm512_mul_pd(dy, dy)), _mm512_mul_pd(dz, dz));
       const __mmask8 near = _mm512_mask_cmp_pd_mask(valid, d2, cutoff, _CMP_LT_OQ);
-      _mm512_mask_compressstoreu_pd(hit_d2 + hits, near, d2);
-      _mm512_mask_compressstoreu_epi32(hit_atom + hits, near, _mm512_add_epi32(lanes, _mm512_set1_epi32(j)));
+      // Packed in a register and stored whole: the buffers have room beyond the
+      // last hit, and a full store is much cheaper than a compressing one.
+      _mm512_storeu_pd(hit_d2 + hits, _mm512_maskz_compress_pd(near, d2));
+      const __m512i atoms = _mm512_maskz_loadu_epi32(__mmask16(valid), original + j);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(hit_atom + hits),
+                          _mm512_castsi512_si256(_mm512_maskz_compress_epi32(__mmask16(near), atoms)));
       hits += __builtin_popcount(near);
     }
   }
@@ -171,10 +176,12 @@ int PairSearch::collect_hits(int i) {
   const int* hi = run_hi_.data() + skip;
   int hits;
   if (use_vector_kernels) {
-    hits = avx512_hits(x_.data(), y_.data(), z_.data(), lo, hi, runs, xi, yi, zi, hit_atom_.data(), hit_d2_.data());
+    hits = avx512_hits(x_.data(), y_.data(), z_.data(), original_.data(), lo, hi, runs, xi, yi, zi,
+                       hit_atom_.data(), hit_d2_.data());
     avx512_bins(hit_d2_.data(), hits, hit_d_.data(), hit_bin_.data());
   } else {
-    hits = portable_hits(x_.data(), y_.data(), z_.data(), lo, hi, runs, xi, yi, zi, hit_atom_.data(), hit_d2_.data());
+    hits = portable_hits(x_.data(), y_.data(), z_.data(), original_.data(), lo, hi, runs, xi, yi, zi,
+                         hit_atom_.data(), hit_d2_.data());
     portable_bins(hit_d2_.data(), hits, hit_d_.data(), hit_bin_.data());
   }
   run_lo_[skip] = saved_lo;

@@ -8,20 +8,35 @@
 
 namespace pairscore {
 
+// The later partners of one atom: positions in the structure, distances and
+// bins, in ascending order of position.
+struct PairHits {
+  int count;
+  const int* atom;
+  const double* distance;
+  const int* bin;
+};
+
 // Finds every pair of stored atoms in different residues whose distance has a
-// bin, and calls visit(i, j, d, bin) with i < j, in the order i ascending, then
-// j ascending: the same pairs, distances and order as the loop over all pairs.
+// bin, in the order i ascending, then j ascending: the same pairs, distances
+// and order as the loop over all pairs.
 //
 // Atoms are taken in blocks of consecutive positions, and blocks in
 // superblocks. A block (or superblock) is skipped for a block when the gap
-// between their bounding boxes already puts every pair at 15 angstroms
-// or more. The gap is computed with the same rounded operations as a distance,
+// between their bounding boxes already puts every pair at 15 angstroms or
+// more. The gap is computed with the same rounded operations as a distance,
 // and rounding is monotonic, so no pair with a bin is ever skipped; atoms with
 // a coordinate that is not finite have no bin with any atom and are left out.
 class PairSearch {
  public:
+  // visit(i, j, d, bin) for each pair, i < j.
   template <typename Visit>
   void for_each_pair(const StructureData& structure, Visit&& visit);
+
+  // The same pairs grouped by their first atom: visit(i, hits) for each atom i
+  // in ascending order.
+  template <typename Visit>
+  void for_each_atom(const StructureData& structure, Visit&& visit);
 
   // Whether the AVX-512 kernels are in use (where the processor has them); the
   // tests switch them off to compare both kinds with the plain loop.
@@ -41,7 +56,8 @@ class PairSearch {
   // The near blocks as runs of consecutive atoms.
   void find_near_runs(int block);
   // Collects, for atom i, the later atoms of later residues within the cutoff
-  // squared, in ascending order, with their distances and bins; returns their number.
+  // squared, in ascending order, with their positions in the structure,
+  // distances and bins; returns their number.
   int collect_hits(int i);
   static Box box_of(const std::vector<Box>& boxes, int first, int last);
   static double gap_squared(const Box& a, const Box& b);
@@ -59,6 +75,14 @@ class PairSearch {
 
 template <typename Visit>
 void PairSearch::for_each_pair(const StructureData& structure, Visit&& visit) {
+  for_each_atom(structure, [&](int i, const PairHits& hits) {
+    for (int h = 0; h < hits.count; ++h)
+      if (hits.bin[h] >= 0) visit(i, hits.atom[h], hits.distance[h], hits.bin[h]);
+  });
+}
+
+template <typename Visit>
+void PairSearch::for_each_atom(const StructureData& structure, Visit&& visit) {
   prepare(structure);
   const int n = static_cast<int>(original_.size());
   const int nblocks = static_cast<int>(boxes_.size());
@@ -68,9 +92,7 @@ void PairSearch::for_each_pair(const StructureData& structure, Visit&& visit) {
     const int block_end = std::min(n, (block + 1) * BlockSize);
     for (int i = block * BlockSize; i < block_end; ++i) {
       const int hits = collect_hits(i);
-      const int first = original_[i];
-      for (int h = 0; h < hits; ++h)
-        if (hit_bin_[h] >= 0) visit(first, original_[hit_atom_[h]], hit_d_[h], hit_bin_[h]);
+      visit(original_[i], PairHits{hits, hit_atom_.data(), hit_d_.data(), hit_bin_.data()});
     }
   }
 }

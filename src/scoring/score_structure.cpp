@@ -8,31 +8,57 @@
 namespace pairscore {
 
 namespace {
+
 constexpr double CloseContactDistance = 2.0;
+
+void warn_close_contacts(const StructureData& s, int i, const PairHits& hits) {
+  for (int h = 0; h < hits.count; ++h) {
+    const int j = hits.atom[h];
+    if (hits.bin[h] < 0 || s.atom_residue[j] - s.atom_residue[i] <= 1 || !(hits.distance[h] < CloseContactDistance))
+      continue;
+    std::fprintf(stderr, "warning! atoms %s-%s, %s-%s too close: %.1f\n", s.residue_name[s.atom_residue[i]].c_str(),
+                 s.atom_name[i].c_str(), s.residue_name[s.atom_residue[j]].c_str(), s.atom_name[j].c_str(),
+                 hits.distance[h]);
+  }
 }
+
+// entries[h] = energy[row + second_offset[atom[h]] + bin[h]], or +0.0 for a
+// hit without a bin (there is none: it would leave the total unchanged).
+// Branch-free, so that the loads of many hits are in flight at once.
+void table_entries(const float* energy, int row, const int* second_offset, const PairHits& hits, float* entries) {
+  for (int h = 0; h < hits.count; ++h) {
+    const int bin = hits.bin[h];
+    const float value = energy[row + second_offset[hits.atom[h]] + (bin < 0 ? 0 : bin)];
+    entries[h] = bin >= 0 ? value : 0.0f;
+  }
+}
+
+}  // namespace
 
 double score(const StructureData& s, const KindMapTable& kinds, const PairPotentialTable& potential,
              int verbosity) {
   // Reused, so that the working arrays are allocated once for a run.
   static PairSearch search;
-  static std::vector<std::size_t> first_offset, second_offset;
+  static std::vector<int> first_offset, second_offset;
+  static std::vector<float> entries;
   first_offset.resize(static_cast<std::size_t>(s.natoms));
   second_offset.resize(static_cast<std::size_t>(s.natoms));
+  entries.resize(static_cast<std::size_t>(s.natoms));
   for (int a = 0; a < s.natoms; ++a) {
     const int kind = kinds.kind_of_type[s.atom_type[a]];
-    first_offset[a] = PairPotentialTable::offset(kind, 0, 0);
-    second_offset[a] = PairPotentialTable::offset(0, kind, 0);
+    first_offset[a] = static_cast<int>(PairPotentialTable::offset(kind, 0, 0));
+    second_offset[a] = static_cast<int>(PairPotentialTable::offset(0, kind, 0));
   }
   const float* energy = potential.energy.data();
   double total = 0.0;
-  search.for_each_pair(s, [&](int i, int j, double d, int bin) {
-    if (verbosity > 0 && s.atom_residue[j] - s.atom_residue[i] > 1 && d < CloseContactDistance) {
-      const std::string& res_i = s.residue_name[s.atom_residue[i]];
-      const std::string& res_j = s.residue_name[s.atom_residue[j]];
-      std::fprintf(stderr, "warning! atoms %s-%s, %s-%s too close: %.1f\n", res_i.c_str(), s.atom_name[i].c_str(),
-                   res_j.c_str(), s.atom_name[j].c_str(), d);
-    }
-    total += static_cast<double>(energy[first_offset[i] + second_offset[j] + bin]);
+  search.for_each_atom(s, [&](int i, const PairHits& hits) {
+    if (verbosity > 0) warn_close_contacts(s, i, hits);
+    // The table look-ups are independent of each other and are made first;
+    // then the entries are added one by one, in pair order. A pair without a
+    // bin (there is none among the hits) would add +0.0, which leaves a total
+    // that starts at +0.0 unchanged.
+    table_entries(energy, first_offset[i], second_offset.data(), hits, entries.data());
+    for (int h = 0; h < hits.count; ++h) total += static_cast<double>(entries[h]);
   });
   return total;
 }

@@ -102,12 +102,12 @@ void parse_pdb_text(std::string_view bytes, StructureData& structure) {
 }
 
 bool load_structure_file(const std::string& name, StructureData& structure) {
-  std::optional<std::string> bytes = read_file_bytes(name);
-  if (!bytes) {
+  static ByteBuffer bytes;  // reused: a run reads many files
+  if (!read_file_into(name, bytes)) {
     structure.clear();
     return false;
   }
-  parse_pdb_text(*bytes, structure);
+  parse_pdb_text(bytes.view(), structure);
   return true;
 }
 

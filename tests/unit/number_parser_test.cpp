@@ -7,6 +7,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace pairscore {
 namespace {
@@ -82,6 +83,40 @@ TEST(ParseInt, TakesWhatPercentDTakesAndRejectsOverflow) {
     const char* end = parse_int(c.text, c.text + std::strlen(c.text), value);
     EXPECT_EQ(end != nullptr, c.ok) << c.text;
     if (c.ok) EXPECT_EQ(value, c.value) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace pairscore
+
+namespace pairscore {
+namespace {
+
+TEST(ParseNumberRow, ReadsLikeRepeatedStrtodAndCountsOneBeyondCapacity) {
+  struct Case {
+    const char* text;
+    int capacity;
+    int count;
+    std::vector<double> values;
+  } cases[] = {
+      {"1 2 3\n", 3, 3, {1, 2, 3}},
+      {"  12\t0  7\r\n", 3, 3, {12, 0, 7}},
+      {"1 2 3 4 5 6", 3, 4, {1, 2, 3}},          // more than capacity: counted up to capacity + 1
+      {"1 2 word 3", 5, 2, {1, 2}},              // text stops the row
+      {"5 -0 2.5 1e3 0x10", 5, 5, {5, -0.0, 2.5, 1000, 16}},
+      {"123456789012345678 9", 2, 2, {123456789012345678.0, 9}},  // beyond the whole-number path
+      {"12abc 4", 3, 1, {12}},                   // strtod takes 12 and stops
+      {"", 3, 0, {}},
+      {"7", 0, 1, {}},
+  };
+  for (const Case& c : cases) {
+    double out[8] = {};
+    int count = parse_number_row(c.text, c.text + std::strlen(c.text), out, c.capacity);
+    EXPECT_EQ(count, c.count) << c.text;
+    for (std::size_t k = 0; k < c.values.size(); ++k) {
+      EXPECT_EQ(out[k], c.values[k]) << c.text << " #" << k;
+      EXPECT_EQ(std::signbit(out[k]), std::signbit(c.values[k])) << c.text << " #" << k;
+    }
   }
 }
 

@@ -1,0 +1,110 @@
+#pragma once
+#include <sys/mman.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <utility>
+
+namespace pairscore {
+
+// A zero-filled array in pages of its own, advised to the kernel as huge pages
+// when it is large: a fresh process then takes a few page faults for the big
+// tables instead of thousands.
+template <typename T>
+class PageArray {
+ public:
+  PageArray() = default;
+  explicit PageArray(std::size_t count) { allocate(count); }
+  PageArray(const PageArray& other) : PageArray(other.size_) { copy_from(other); }
+  PageArray(PageArray&& other) noexcept { swap(other); }
+  PageArray& operator=(PageArray other) noexcept {
+    swap(other);
+    return *this;
+  }
+  ~PageArray() { release(); }
+
+  // Back to `count` zeros.
+  void assign_zeros(std::size_t count) {
+    if (count <= capacity_) {
+      std::memset(static_cast<void*>(data_), 0, count * sizeof(T));
+      size_ = count;
+    } else {
+      release();
+      allocate(count);
+    }
+  }
+  // Room for `count` elements, keeping the first size() of them.
+  void reserve(std::size_t count) {
+    if (count <= capacity_) return;
+    PageArray bigger(count);
+    if (size_) std::memcpy(static_cast<void*>(bigger.data_), data_, size_ * sizeof(T));
+    bigger.size_ = size_;
+    swap(bigger);
+  }
+  void set_size(std::size_t count) { size_ = count; }
+
+  T* data() { return data_; }
+  const T* data() const { return data_; }
+  std::size_t size() const { return size_; }
+  T& operator[](std::size_t k) { return data_[k]; }
+  const T& operator[](std::size_t k) const { return data_[k]; }
+  T* begin() { return data_; }
+  T* end() { return data_ + size_; }
+  const T* begin() const { return data_; }
+  const T* end() const { return data_ + size_; }
+  bool operator==(const PageArray& other) const {
+    return size_ == other.size_ && (size_ == 0 || std::memcmp(data_, other.data_, size_ * sizeof(T)) == 0);
+  }
+
+ private:
+  static constexpr std::size_t HugePage = std::size_t{2} << 20;
+
+  void allocate(std::size_t count) {
+    size_ = capacity_ = count;
+    if (count == 0) return;
+    std::size_t bytes = count * sizeof(T);
+    if (bytes < HugePage) {
+      mapped_bytes_ = bytes;
+      void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (p == MAP_FAILED) throw std::bad_alloc();
+      mapping_ = p;
+      data_ = static_cast<T*>(p);
+      return;
+    }
+    // Over-allocate so that the array can start on a huge-page boundary.
+    bytes = (bytes + HugePage - 1) / HugePage * HugePage;
+    mapped_bytes_ = bytes + HugePage;
+    void* p = ::mmap(nullptr, mapped_bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    mapping_ = p;
+    auto aligned = (reinterpret_cast<std::uintptr_t>(p) + HugePage - 1) / HugePage * HugePage;
+    ::madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+    data_ = reinterpret_cast<T*>(aligned);
+  }
+  void release() {
+    if (mapping_) ::munmap(mapping_, mapped_bytes_);
+    mapping_ = nullptr;
+    data_ = nullptr;
+    size_ = capacity_ = mapped_bytes_ = 0;
+  }
+  void copy_from(const PageArray& other) {
+    if (other.size_) std::memcpy(static_cast<void*>(data_), other.data_, other.size_ * sizeof(T));
+  }
+  void swap(PageArray& other) noexcept {
+    std::swap(mapping_, other.mapping_);
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
+    std::swap(mapped_bytes_, other.mapped_bytes_);
+  }
+
+  void* mapping_ = nullptr;
+  T* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+  std::size_t mapped_bytes_ = 0;
+};
+
+}  // namespace pairscore
