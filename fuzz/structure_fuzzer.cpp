@@ -1,0 +1,53 @@
+// The structure reader on arbitrary bytes, then scoring: the total is finite
+// (the table has no -inf), and the fast evaluation gives the bits of the plain
+// loop over all pairs, warnings included.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string_view>
+
+#include "fuzz_support.h"
+#include "plain.h"
+#include "scoring/pair_search.h"
+#include "scoring/score_structure.h"
+
+using namespace pairscore;
+
+namespace {
+
+struct Tables {
+  KindMapTable kinds;
+  PairPotentialTable potential;
+  Tables() {
+    std::mt19937 random(3);
+    kinds.nkind = 11;
+    for (int t = 0; t < AtomTypeCount; ++t) kinds.kind_of_type[t] = static_cast<int>(random() % 11);
+    for (float& e : potential.energy) e = std::uniform_real_distribution<float>(-0.05f, 0.1f)(random);
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::init();
+  static Tables tables;
+  static StructureData structure;
+  const int verbosity = size % 3 == 0;
+  Verbosity = verbosity;
+  parse_pdb_text(std::string_view(reinterpret_cast<const char*>(data), size), structure);
+  FUZZ_CHECK(structure.natoms == static_cast<int>(structure.atom_xyz.size()));
+  for (int a = 0; a < structure.natoms; ++a) {
+    FUZZ_CHECK(structure.atom_residue[a] >= 0 && structure.atom_residue[a] < structure.nresidues);
+    FUZZ_CHECK(a == 0 || structure.atom_residue[a] >= structure.atom_residue[a - 1]);
+    FUZZ_CHECK(structure.atom_type[a] >= 0 && structure.atom_type[a] < AtomTypeCount);
+  }
+  PairSearch::set_vector_kernels(size % 2 == 0);
+  const double fast = score(structure, tables.kinds, tables.potential, verbosity);
+  FUZZ_CHECK(std::isfinite(fast));
+  if (structure.natoms <= 3000) {
+    const double plain = plain::score(structure, tables.kinds, tables.potential, verbosity);
+    FUZZ_CHECK(std::memcmp(&fast, &plain, sizeof fast) == 0);
+  }
+  return 0;
+}
