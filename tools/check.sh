@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds pairscore and runs every test. Installs the Debian packages the build
-# needs when they are missing (run as root, as on the project's machines).
+# Builds pairscore and runs every test, then builds it again with
+# AddressSanitizer and UndefinedBehaviorSanitizer and runs every test on that
+# build too. Installs the Debian packages the build needs when they are
+# missing (run as root, as on the project's machines).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,7 +12,15 @@ for p in "${packages[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); d
 if ((${#missing[@]})); then
   apt-get update -qq && apt-get install -y -qq "${missing[@]}"
 fi
+jobs=$(nproc)
 
+echo "== release build and tests"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j"$(nproc)"
-ctest --test-dir build --output-on-failure -j"$(nproc)"
+cmake --build build -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs"
+
+echo "== sanitizer build (address, undefined) and tests"
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAIRSCORE_SANITIZE=ON -DPAIRSCORE_BENCH=OFF >/dev/null
+cmake --build build-sanitize -j"$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-sanitize --output-on-failure -j"$jobs"

@@ -28,7 +28,7 @@ class PageArray {
   // Back to `count` zeros.
   void assign_zeros(std::size_t count) {
     if (count <= capacity_) {
-      std::memset(static_cast<void*>(data_), 0, count * sizeof(T));
+      if (count) std::memset(static_cast<void*>(data_), 0, count * sizeof(T));
       size_ = count;
     } else {
       release();

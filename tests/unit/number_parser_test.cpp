@@ -82,7 +82,9 @@ TEST(ParseInt, TakesWhatPercentDTakesAndRejectsOverflow) {
     int value = 0;
     const char* end = parse_int(c.text, c.text + std::strlen(c.text), value);
     EXPECT_EQ(end != nullptr, c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(value, c.value) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(value, c.value) << c.text;
+    }
   }
 }
 
