@@ -1,4 +1,4 @@
-// The structure reader on arbitrary bytes, then scoring: the total is finite
+// The structure reader on arbitrary bytes (PDB text, mmCIF, gzip), then scoring: the total is finite
 // (the table has no -inf), and the fast evaluation gives the bits of the plain
 // loop over all pairs, warnings included.
 #include <cmath>
@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static StructureData structure;
   const int verbosity = size % 3 == 0;
   Verbosity = verbosity;
-  parse_pdb_text(std::string_view(reinterpret_cast<const char*>(data), size), structure);
+  const bool read = parse_structure_bytes(std::string_view(reinterpret_cast<const char*>(data), size), structure);
+  FUZZ_CHECK(read || structure.natoms == 0);
   FUZZ_CHECK(structure.natoms == static_cast<int>(structure.atom_xyz.size()));
   for (int a = 0; a < structure.natoms; ++a) {
     FUZZ_CHECK(structure.atom_residue[a] >= 0 && structure.atom_residue[a] < structure.nresidues);

@@ -36,7 +36,9 @@ const char* const Usage =
     "  -h, --help         show this help and exit\n"
     "      --version      show the version and exit\n"
     "\n"
-    "Structures are PDB text files; only ATOM records are used.\n"
+    "Structures are PDB text (ATOM records) or mmCIF (_atom_site rows of group\n"
+    "ATOM, recognised by a first line beginning with data_), plain or gzipped\n"
+    "(recognised by the gzip magic number), read exactly as pairscore reads them.\n"
     "Exit status: 0 success, 1 bad options or atom-kind map or output, 2 some\n"
     "structure files could not be read (they are skipped, the counts are written).\n";
 

@@ -34,10 +34,21 @@ extern StructureData Structure;
 bool read_structure(const std::string& name);
 
 // Reads a coordinate file into `structure` without any message; false when it
-// cannot be read.
+// cannot be read. The file may be gzip-compressed (recognised by its first
+// two bytes), and PDB text or mmCIF (see looks_like_mmcif).
 bool load_structure_file(const std::string& name, StructureData& structure);
 
-// The reading alone, from file content in memory.
+// The same from file content in memory.
+bool parse_structure_bytes(std::string_view bytes, StructureData& structure);
+
+// The ATOM records of PDB text.
 void parse_pdb_text(std::string_view bytes, StructureData& structure);
+
+// True when the first line that is neither blank nor a comment begins with "data_".
+bool looks_like_mmcif(std::string_view bytes);
+
+// The _atom_site rows of group ATOM of mmCIF text, in file order; false when
+// the text is not valid CIF.
+bool parse_mmcif_text(std::string_view bytes, StructureData& structure);
 
 }  // namespace pairscore

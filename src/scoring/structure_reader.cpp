@@ -3,8 +3,10 @@
 
 #include "driver/settings.h"
 #include "io/file_bytes.h"
+#include "io/gzip.h"
 #include "io/line_pieces.h"
 #include "io/number_parser.h"
+#include "scoring/residue_typer.h"
 #include "scoring/structure.h"
 
 namespace pairscore {
@@ -81,34 +83,44 @@ void parse_pdb_text(std::string_view bytes, StructureData& structure) {
   LinePieces lines(bytes);
   std::string_view line;
   std::string_view previous_key;
-  int residue_index = -1;  // into ResidueTable, for the current residue
+  ResidueTyper typer;
   while (lines.next(LineBufferSize, line)) {
     if (!line.starts_with("ATOM")) continue;
     std::string_view key = columns(line, ResidueColumn, ResidueKeyLength);
     if (structure.nresidues == 0 || key != previous_key) {
       structure.add_residue(columns(line, ResidueColumn, ResidueNameLength));
       previous_key = key;
-      residue_index = find_residue(structure.residue_name.back());
+      typer.begin_residue(structure.residue_name.back());
     }
     std::string_view name = atom_name_of(line);
-    AtomType type = residue_index < 0 ? -1 : find_atom_type(residue_index, name);
-    if (type < 0) {
-      if (Verbosity > 0) lookup_atom_type(structure.residue_name.back(), name);  // for its report
-      continue;
-    }
+    AtomType type = typer.type(name);
+    if (type < 0) continue;
     std::array<double, 3> xyz;
     if (read_coordinates(line, xyz)) structure.add_atom(type, name, xyz);
   }
 }
 
+bool parse_structure_bytes(std::string_view bytes, StructureData& structure) {
+  static ByteBuffer inflated;  // reused: a run reads many files
+  if (is_gzip(bytes)) {
+    if (!gunzip(bytes, inflated)) {
+      structure.clear();
+      return false;
+    }
+    bytes = inflated.view();
+  }
+  if (looks_like_mmcif(bytes)) return parse_mmcif_text(bytes, structure);
+  parse_pdb_text(bytes, structure);
+  return true;
+}
+
 bool load_structure_file(const std::string& name, StructureData& structure) {
-  static ByteBuffer bytes;  // reused: a run reads many files
+  static ByteBuffer bytes;
   if (!read_file_into(name, bytes)) {
     structure.clear();
     return false;
   }
-  parse_pdb_text(bytes.view(), structure);
-  return true;
+  return parse_structure_bytes(bytes.view(), structure);
 }
 
 bool read_structure(const std::string& name) {

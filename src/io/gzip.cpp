@@ -1,0 +1,62 @@
+#include "io/gzip.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+
+namespace pairscore {
+
+bool is_gzip(std::string_view bytes) {
+  return bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1f &&
+         static_cast<unsigned char>(bytes[1]) == 0x8b;
+}
+
+namespace {
+
+bool all_zero(const Bytef* p, std::size_t n) {
+  return std::all_of(p, p + n, [](Bytef c) { return c == 0; });
+}
+
+}  // namespace
+
+bool gunzip(std::string_view compressed, ByteBuffer& out) {
+  out.clear();
+  z_stream stream{};
+  if (inflateInit2(&stream, 15 + 16) != Z_OK) return false;
+  const auto* next = reinterpret_cast<const Bytef*>(compressed.data());
+  std::size_t left = compressed.size();
+  constexpr std::size_t MaxFeed = std::size_t{1} << 30;  // zlib counts in 32 bits
+  bool ok = false;
+  for (;;) {
+    if (stream.avail_in == 0 && left > 0) {
+      const std::size_t feed = std::min(left, MaxFeed);
+      stream.next_in = const_cast<Bytef*>(next);
+      stream.avail_in = static_cast<uInt>(feed);
+      next += feed;
+      left -= feed;
+    }
+    const std::size_t room = std::min(std::max<std::size_t>(1 << 16, 2 * compressed.size()), MaxFeed);
+    stream.next_out = reinterpret_cast<Bytef*>(out.append_space(room));
+    stream.avail_out = static_cast<uInt>(room);
+    const int status = inflate(&stream, Z_NO_FLUSH);
+    out.commit(room - stream.avail_out);
+    if (status == Z_STREAM_END) {
+      // Another member may follow; zero padding after the last one is allowed.
+      if (all_zero(stream.next_in, stream.avail_in) && all_zero(next, left)) {
+        ok = true;
+        break;
+      }
+      if (inflateReset(&stream) != Z_OK) break;
+      continue;
+    }
+    if (status == Z_OK) continue;
+    // No progress: more input is needed. None left means the stream ends early.
+    if (status == Z_BUF_ERROR && stream.avail_in == 0 && left > 0) continue;
+    break;
+  }
+  inflateEnd(&stream);
+  if (!ok) out.clear();
+  return ok;
+}
+
+}  // namespace pairscore

@@ -1,0 +1,15 @@
+#pragma once
+#include <string_view>
+
+#include "io/file_bytes.h"
+
+namespace pairscore {
+
+// True when the bytes begin with the gzip magic number.
+bool is_gzip(std::string_view bytes);
+
+// Decompresses a gzip file (one member or several in a row) into `out`; false
+// when the stream is damaged or ends early.
+bool gunzip(std::string_view compressed, ByteBuffer& out);
+
+}  // namespace pairscore

@@ -1,0 +1,82 @@
+#include <gemmi/cif.hpp>
+
+#include <array>
+#include <string>
+
+#include "io/number_parser.h"
+#include "scoring/residue_typer.h"
+#include "scoring/structure.h"
+
+namespace pairscore {
+
+bool looks_like_mmcif(std::string_view bytes) {
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    std::size_t end = bytes.find('\n', pos);
+    if (end == std::string_view::npos) end = bytes.size();
+    std::string_view line = bytes.substr(pos, end - pos);
+    std::size_t first = 0;
+    while (first < line.size() && is_space(line[first])) ++first;
+    if (first < line.size() && line[first] != '#') return line.starts_with("data_");
+    pos = end + 1;
+  }
+  return false;
+}
+
+namespace {
+
+enum Column { Group, X, Y, Z, LabelComp, AuthComp, AuthAtom, LabelAtom, AuthAsym, LabelAsym, AuthSeq, LabelSeq, InsCode };
+
+// The first column of `preferred` that the table has, as an unquoted string
+// ("" for a missing value, "?" or ".").
+std::string value(gemmi::cif::Table::Row& row, std::initializer_list<int> preferred) {
+  for (int column : preferred)
+    if (row.has(column)) return gemmi::cif::as_string(row[column]);
+  return {};
+}
+
+bool read_coordinate(const std::string& raw, double& out) {
+  return parse_double(raw.data(), raw.data() + raw.size(), out) != nullptr;
+}
+
+}  // namespace
+
+bool parse_mmcif_text(std::string_view bytes, StructureData& structure) {
+  build_residue_table();
+  structure.clear();
+  gemmi::cif::Document document;
+  try {
+    document = gemmi::cif::read_memory(bytes.data(), bytes.size(), "structure");
+  } catch (const std::exception&) {
+    return false;
+  }
+  for (gemmi::cif::Block& block : document.blocks) {
+    gemmi::cif::Table table =
+        block.find("_atom_site.", {"group_PDB", "Cartn_x", "Cartn_y", "Cartn_z", "?label_comp_id", "?auth_comp_id",
+                                   "?auth_atom_id", "?label_atom_id", "?auth_asym_id", "?label_asym_id",
+                                   "?auth_seq_id", "?label_seq_id", "?pdbx_PDB_ins_code"});
+    if (!table.ok()) continue;
+    std::array<std::string, 4> previous_key;
+    ResidueTyper typer;
+    for (gemmi::cif::Table::Row row : table) {
+      if (gemmi::cif::as_string(row[Group]) != "ATOM") continue;
+      std::array<std::string, 4> key = {value(row, {LabelComp, AuthComp}), value(row, {AuthAsym, LabelAsym}),
+                                        value(row, {AuthSeq, LabelSeq}), value(row, {InsCode})};
+      if (structure.nresidues == 0 || key != previous_key) {
+        structure.add_residue(key[0]);
+        typer.begin_residue(key[0]);
+        previous_key = std::move(key);
+      }
+      const std::string name = value(row, {AuthAtom, LabelAtom});
+      const AtomType type = typer.type(name);
+      if (type < 0) continue;
+      std::array<double, 3> xyz;
+      if (read_coordinate(row[X], xyz[0]) && read_coordinate(row[Y], xyz[1]) && read_coordinate(row[Z], xyz[2]))
+        structure.add_atom(type, name, xyz);
+    }
+    break;  // the first block that has atoms is the structure
+  }
+  return true;
+}
+
+}  // namespace pairscore

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# gzip and mmCIF give what the PDB text of the same atoms gives: for the
+# examples, the fixtures and (when present) the shared real-world structures,
+# the gzipped copy prints the same total and the same -V messages, and the
+# mmCIF conversion the same total and, where the names agree, the same messages.
+# Damaged inputs get the documented outcome.
+#   usage: formats_test.sh PAIRSCORE PDB_TO_MMCIF SOURCE_DIR
+set -u
+pairscore=$(readlink -f "$1")
+converter=$2
+cd "$3" || exit 1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+passed=0
+failed=0
+check() {  # check NAME CONDITION...
+  local name=$1
+  shift
+  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $name"; fi
+}
+score() {  # score FILE OUT ERR: the totals alone (the name differs), and -V messages
+  env DATADIR=data "$pairscore" -V "$1" 2>"$3" | awk '{ print $NF }' >"$2"
+}
+
+structures=(examples/*.pdb tests/data/*.pdb)
+[[ -d ../shared/structures/realworld ]] && structures+=(../shared/structures/realworld/*)
+for f in "${structures[@]}"; do
+  b=$(basename "$f")
+  score "$f" "$work/pdb.out" "$work/pdb.err"
+  gzip -c "$f" >"$work/$b.gz"
+  score "$work/$b.gz" "$work/gz.out" "$work/gz.err"
+  check "$b: gzip, same total" cmp -s "$work/pdb.out" "$work/gz.out"
+  check "$b: gzip, same messages" cmp -s "$work/pdb.err" "$work/gz.err"
+  [[ -x "$converter" ]] || continue
+  # The converter refuses junk in the charge columns (79-80), which pairscore never reads.
+  sed -E 's/^((ATOM  |HETATM).{72}).*/\1/' "$f" >"$work/$b.trimmed"
+  "$converter" "$work/$b.trimmed" "$work/$b.cif" || { check "$b: converted to mmCIF" false; continue; }
+  score "$work/$b.cif" "$work/cif.out" "$work/cif.err"
+  check "$b: mmCIF, same total" cmp -s "$work/pdb.out" "$work/cif.out"
+  if grep -q -E '^Unrecognized residue name: ( .{1,2}|.{1,2})$' "$work/pdb.err"; then
+    # Residue names shorter than three letters (DNA's " DA") keep their blanks in
+    # PDB columns 18-20 and lose them in mmCIF: only those reports differ.
+    sed -E 's/^(Unrecognized residue name:) +/\1 /' "$work/pdb.err" >"$work/pdb.err.names"
+    check "$b: mmCIF, same messages but for short residue names" cmp -s "$work/pdb.err.names" "$work/cif.err"
+  else
+    check "$b: mmCIF, same messages" cmp -s "$work/pdb.err" "$work/cif.err"
+  fi
+done
+[[ -x "$converter" ]] || echo "note: no mmCIF converter built (gemmi headers missing); mmCIF conversions skipped"
+
+expect_status() {  # expect_status NAME STATUS STDOUT STDERR FILE
+  env DATADIR=data "$pairscore" "$5" >"$work/out" 2>"$work/err"
+  local got=$?
+  check "$1" test "$got" = "$2" -a "$(cat "$work/out")" = "$3" -a "$(cat "$work/err")" = "$4"
+}
+d=tests/data/formats
+expect_status "committed mmCIF" 0 "$d/ala_gly.cif 0.006066" "" "$d/ala_gly.cif"
+expect_status "gzip is recognised by its magic, whatever the name" 0 "$d/ala_gly_gz_named.pdb 0.006066" "" "$d/ala_gly_gz_named.pdb"
+expect_status "truncated gzip: unreadable" 2 "" "Warning, Fail to open file: $d/truncated.pdb.gz" "$d/truncated.pdb.gz"
+expect_status "gzip magic followed by garbage: unreadable" 2 "" "Warning, Fail to open file: $d/damaged.gz" "$d/damaged.gz"
+expect_status "mmCIF with a broken loop: unreadable" 2 "" "Warning, Fail to open file: $d/broken_loop.cif" "$d/broken_loop.cif"
+expect_status "mmCIF without _atom_site: no atoms, like a PDB file without ATOM records" 0 "$d/no_atom_site.cif 0.000000" "" "$d/no_atom_site.cif"
+gzip -c "$d/ala_gly.cif" >"$work/ala_gly.cif.gz"
+expect_status "gzipped mmCIF" 0 "$work/ala_gly.cif.gz 0.006066" "" "$work/ala_gly.cif.gz"
+{ gzip -c tests/data/ala_gly.pdb; gzip -c tests/data/gly_ala.pdb; } >"$work/two_members.gz"
+env DATADIR=data "$pairscore" -V "$work/two_members.gz" 2>"$work/err" >/dev/null
+check "a gzip file of two members is read whole" grep -q '^number of atoms: 4$' "$work/err"
+
+echo "$passed passed, $failed failed"
+[[ $failed == 0 ]]
