@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake g++ libgtest-dev zlib1g-dev gemmi-dev tao-pegtl-dev libstb-dev)
+packages=(cmake g++ libgtest-dev zlib1g-dev gemmi-dev tao-pegtl-dev libstb-dev parallel groff-base man-db)
 missing=()
 for p in "${packages[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done
 if ((${#missing[@]})); then

@@ -63,7 +63,7 @@ bool parse_mmcif_text(std::string_view bytes, StructureData& structure) {
       std::array<std::string, 4> key = {value(row, {LabelComp, AuthComp}), value(row, {AuthAsym, LabelAsym}),
                                         value(row, {AuthSeq, LabelSeq}), value(row, {InsCode})};
       if (structure.nresidues == 0 || key != previous_key) {
-        structure.add_residue(key[0]);
+        structure.add_residue(key[0], key[1], key[2], key[3]);
         typer.begin_residue(key[0]);
         previous_key = std::move(key);
       }

@@ -19,11 +19,15 @@ struct StructureData {
   std::vector<std::string> atom_name;
   std::vector<std::array<double, 3>> atom_xyz;
   std::vector<std::string> residue_name;
+  // Where each residue comes from, for per-residue reports: chain, residue
+  // number and insertion code as written (PDB columns 22, 23-26 and 27).
+  std::vector<std::string> residue_chain, residue_number, residue_insertion;
   int natoms = 0;
   int nresidues = 0;
 
   void clear();
-  void add_residue(std::string_view name);
+  void add_residue(std::string_view name, std::string_view chain = {}, std::string_view number = {},
+                   std::string_view insertion = {});
   void add_atom(AtomType type, std::string_view name, const std::array<double, 3>& xyz);
 };
 

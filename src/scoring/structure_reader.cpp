@@ -19,6 +19,9 @@ void StructureData::clear() {
   atom_name.clear();
   atom_xyz.clear();
   residue_name.clear();
+  residue_chain.clear();
+  residue_number.clear();
+  residue_insertion.clear();
   natoms = 0;
   nresidues = 0;
   atom_residue.reserve(MaxAtoms);
@@ -28,8 +31,12 @@ void StructureData::clear() {
   residue_name.reserve(MaxResidues);
 }
 
-void StructureData::add_residue(std::string_view name) {
+void StructureData::add_residue(std::string_view name, std::string_view chain, std::string_view number,
+                                std::string_view insertion) {
   residue_name.emplace_back(name);
+  residue_chain.emplace_back(chain);
+  residue_number.emplace_back(number);
+  residue_insertion.emplace_back(insertion);
   ++nresidues;
 }
 
@@ -48,10 +55,19 @@ constexpr std::size_t ResidueColumn = 17;    // columns 18-20, key 18-27
 constexpr std::size_t ResidueKeyLength = 10;
 constexpr std::size_t ResidueNameLength = 3;
 constexpr std::size_t CoordinateColumn = 30;  // column 31 onward
+constexpr std::size_t ChainColumn = 21;       // column 22
+constexpr std::size_t NumberColumn = 22;      // columns 23-26
+constexpr std::size_t InsertionColumn = 26;   // column 27
 
 std::string_view columns(std::string_view line, std::size_t first, std::size_t count) {
   if (first >= line.size()) return {};
   return line.substr(first, count);
+}
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
+  return text;
 }
 
 // The first run of non-blank characters of columns 13-16, or the four
@@ -88,7 +104,8 @@ void parse_pdb_text(std::string_view bytes, StructureData& structure) {
     if (!line.starts_with("ATOM")) continue;
     std::string_view key = columns(line, ResidueColumn, ResidueKeyLength);
     if (structure.nresidues == 0 || key != previous_key) {
-      structure.add_residue(columns(line, ResidueColumn, ResidueNameLength));
+      structure.add_residue(columns(line, ResidueColumn, ResidueNameLength), trimmed(columns(line, ChainColumn, 1)),
+                            trimmed(columns(line, NumberColumn, 4)), trimmed(columns(line, InsertionColumn, 1)));
       previous_key = key;
       typer.begin_residue(structure.residue_name.back());
     }

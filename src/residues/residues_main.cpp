@@ -1,0 +1,107 @@
+// pairscore-residues: the pair energy of each residue, as a table.
+#include <getopt.h>
+
+#include <cstdio>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "driver/run_pairscore.h"
+#include "driver/settings.h"
+#include "potential/startup_stop.h"
+#include "residues/residue_energies.h"
+
+namespace pairscore {
+namespace {
+
+const char* const Usage =
+    "Usage: pairscore-residues [options] FILE...\n"
+    "Prints, for each structure, the pair energy of each residue as a table of\n"
+    "tab-separated columns: file, chain, residue number, insertion code, residue\n"
+    "name, energy. Each pair's energy goes half to each of its two residues, so a\n"
+    "structure's residue energies add up to the total that pairscore prints.\n"
+    "\n"
+    "  -o, --output FILE  write the table to FILE (default: standard output)\n"
+    "      --nosym        keep the two orders of a kind pair apart (as pairscore -nosym)\n"
+    "  -h, --help         show this help and exit\n"
+    "      --version      show the version and exit\n"
+    "\n"
+    "The data files amino.dat and kivex.1 are read from $DATADIR, else from the\n"
+    "current directory. Structures: PDB text or mmCIF, plain or gzipped.\n"
+    "Exit status: 0 success, 1 bad options, data files or output, 2 some\n"
+    "structure files could not be read (they are skipped with a warning).\n";
+
+struct ResidueOptions {
+  std::string output_path;
+  std::vector<std::string> structures;
+};
+
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+std::optional<ResidueOptions> parse_options(int argc, char** argv) {
+  enum { VersionOption = 1000, NosymOption };
+  const option long_options[] = {{"output", required_argument, nullptr, 'o'},
+                                 {"nosym", no_argument, nullptr, NosymOption},
+                                 {"help", no_argument, nullptr, 'h'},
+                                 {"version", no_argument, nullptr, VersionOption},
+                                 {nullptr, 0, nullptr, 0}};
+  ResidueOptions options;
+  opterr = 0;
+  int c;
+  while ((c = getopt_long(argc, argv, ":o:h", long_options, nullptr)) != -1) {
+    switch (c) {
+      case 'o': options.output_path = optarg; break;
+      case NosymOption: Symmetrize = false; break;
+      case 'h': std::fputs(Usage, stdout); return std::nullopt;
+      case VersionOption: std::printf("pairscore-residues %s\n", PAIRSCORE_VERSION); return std::nullopt;
+      case ':': throw UsageError(std::string("option ") + argv[optind - 1] + " needs a value");
+      default: throw UsageError(std::string("unknown option ") + argv[optind - 1]);
+    }
+  }
+  for (int k = optind; k < argc; ++k) options.structures.emplace_back(argv[k]);
+  return options;
+}
+
+int run_residues(const ResidueOptions& options) {
+  init_potential();
+  std::FILE* out = options.output_path.empty() ? stdout : std::fopen(options.output_path.c_str(), "w");
+  if (!out) throw std::runtime_error("cannot write " + options.output_path);
+  std::fputs("file\tchain\tresidue\tinsertion\tname\tenergy\n", out);
+  bool unreadable = false;
+  for (const std::string& name : options.structures) {
+    if (!read_structure(name)) {
+      unreadable = true;
+      continue;
+    }
+    const std::vector<double> energies = residue_energies(Structure, KindMap, PairPotential);
+    for (int r = 0; r < Structure.nresidues; ++r)
+      std::fprintf(out, "%s\t%s\t%s\t%s\t%s\t%f\n", name.c_str(), Structure.residue_chain[r].c_str(),
+                   Structure.residue_number[r].c_str(), Structure.residue_insertion[r].c_str(),
+                   Structure.residue_name[r].c_str(), energies[r]);
+  }
+  const bool written = (out == stdout ? std::fflush(out) : std::fclose(out)) == 0 && (out != stdout || !std::ferror(out));
+  if (!written) throw std::runtime_error("cannot write the table");
+  return unreadable ? ExitUnreadableInput : ExitOk;
+}
+
+}  // namespace
+}  // namespace pairscore
+
+int main(int argc, char** argv) {
+  using namespace pairscore;
+  try {
+    std::optional<ResidueOptions> options = parse_options(argc, argv);
+    if (!options) return std::fflush(stdout) == 0 ? ExitOk : ExitStartupStop;
+    return run_residues(*options);
+  } catch (const UsageError& error) {
+    std::fprintf(stderr, "pairscore-residues: %s\nTry 'pairscore-residues --help'.\n", error.what());
+  } catch (const StartupStop& stop) {
+    std::fputs(stop.what(), stderr);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "pairscore-residues: %s\n", error.what());
+  }
+  return ExitStartupStop;
+}

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# cmake --install into a temporary prefix, then score an example with the
+# installed programs and the installed potential; and the manual pages render
+# without warnings where man and groff are present.
+#   usage: install_test.sh BUILD_DIR SOURCE_DIR
+set -u
+build=$(readlink -f "$1")
+cd "$2" || exit 1
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+passed=0
+failed=0
+check() {  # check NAME CONDITION...
+  local name=$1
+  shift
+  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $name"; fi
+}
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+check "installs the three programs" test -x "$prefix/bin/pairscore" -a -x "$prefix/bin/pairscore-count" -a -x "$prefix/bin/pairscore-residues"
+check "installs the default potential" cmp -s "$prefix/share/pairscore/kivex.1" data/kivex.1
+for page in pairscore pairscore-count pairscore-residues; do
+  check "installs $page(1)" test -f "$prefix/share/man/man1/$page.1"
+done
+installed=$(DATADIR="$prefix/share/pairscore" "$prefix/bin/pairscore" examples/1ejg.pdb)
+built=$(DATADIR=data "$build/pairscore" examples/1ejg.pdb)
+check "the installed program with the installed potential scores as the build does" test "$installed" = "$built" -a -n "$installed"
+
+for page in man/*.1; do
+  if command -v groff >/dev/null; then
+    check "$page: groff finds nothing to warn about" test -z "$(groff -man -ww -z "$page" 2>&1)"
+  fi
+  if command -v man >/dev/null; then
+    check "$page: man -l renders it without warnings" test -z "$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)"
+  fi
+done
+
+echo "$passed passed, $failed failed"
+[[ $failed == 0 ]]

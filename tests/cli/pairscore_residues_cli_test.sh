@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# pairscore-residues end to end: the table, its header and exit statuses.
+#   usage: pairscore_residues_cli_test.sh PAIRSCORE_RESIDUES DATA_DIR
+set -u
+residues=$(readlink -f "$1")
+cd "$2" || exit 1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+passed=0
+failed=0
+check() {  # check NAME CONDITION...
+  local name=$1
+  shift
+  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $name"; fi
+}
+tab=$'\t'
+DATADIR=potential "$residues" close_contact.pdb missing.pdb >"$work/out" 2>"$work/err"
+check "an unreadable file: status 2 and the warning" test $? = 2 -a "$(cat "$work/err")" = "Warning, Fail to open file: missing.pdb"
+check "a header and one line per residue" test "$(cat "$work/out")" = "file${tab}chain${tab}residue${tab}insertion${tab}name${tab}energy
+close_contact.pdb${tab}A${tab}1${tab}${tab}ALA${tab}-0.031008
+close_contact.pdb${tab}A${tab}2${tab}${tab}GLY${tab}-0.031809
+close_contact.pdb${tab}A${tab}3${tab}${tab}ALA${tab}-0.035120
+close_contact.pdb${tab}A${tab}102${tab}${tab}HOH${tab}0.000000"
+DATADIR=potential "$residues" -o "$work/table" --nosym ala_gly.pdb
+check "-o writes the table; --nosym keeps the orders apart" test "$(tail -1 "$work/table" | cut -f6)" = 0.001496
+check "--help" grep -q '^Usage: pairscore-residues' <("$residues" --help)
+check "--version" test "$("$residues" --version | cut -d' ' -f1)" = pairscore-residues
+"$residues" --bogus 2>/dev/null
+check "an unknown option: status 1" test $? = 1
+env DATADIR=nowhere "$residues" ala_gly.pdb >/dev/null 2>&1
+check "missing data files: status 1" test $? = 1
+echo "$passed passed, $failed failed"
+[[ $failed == 0 ]]

@@ -1,0 +1,52 @@
+#include "residues/residue_energies.h"
+
+#include <cmath>
+#include <random>
+
+#include "scoring/score_structure.h"
+#include "test_support.h"
+
+namespace pairscore {
+namespace {
+
+using testing::atom_line;
+
+TEST(ResidueEnergies, SplitEachPairHalfToEachResidueAndAddUpToTheTotal) {
+  build_residue_table();
+  std::mt19937_64 random(17);
+  KindMapTable kinds;
+  kinds.nkind = 20;
+  for (int t = 0; t < AtomTypeCount; ++t) kinds.kind_of_type[t] = static_cast<int>(random() % 20);
+  PairPotentialTable potential;
+  for (float& e : potential.energy) e = std::uniform_real_distribution<float>(-0.05f, 0.1f)(random);
+
+  // Three residues by hand: ALA 1 and GLY 2 at 4 A, HOH 3 (not scored) between.
+  StructureData small;
+  parse_pdb_text(atom_line("CA", "ALA", 1, 0, 0, 0) + atom_line("O", "HOH", 3, 2, 0, 0) +
+                     atom_line("CA", "GLY", 2, 4, 0, 0, 'B', 'A'),
+                 small);
+  const double entry = potential.at(kinds.kind_of_type[small.atom_type[0]], kinds.kind_of_type[small.atom_type[1]], 8);
+  EXPECT_EQ(residue_energies(small, kinds, potential), (std::vector<double>{entry / 2, 0.0, entry / 2}));
+  EXPECT_EQ(small.residue_chain[2], "B");
+  EXPECT_EQ(small.residue_number[2], "2");
+  EXPECT_EQ(small.residue_insertion[2], "A");
+
+  // A larger structure: the residue energies add up to the total within
+  // 1e-12 of the sum of the magnitudes (only the order of summation differs).
+  std::string text;
+  for (int r = 0; r < 400; ++r)
+    for (const char* atom : {"N", "CA", "C", "O", "CB"})
+      text += atom_line(atom, "ALA", r + 1, (r % 10) * 3.8 + (random() % 100) / 50.0, (r / 10 % 10) * 3.8,
+                        (r / 100) * 3.8 + (random() % 100) / 50.0);
+  StructureData s;
+  parse_pdb_text(text, s);
+  double sum = 0, magnitude = 0;
+  for (double e : residue_energies(s, kinds, potential)) {
+    sum += e;
+    magnitude += std::fabs(e);
+  }
+  EXPECT_NEAR(sum, score(s, kinds, potential, 0), 1e-12 * magnitude + 1e-12);
+}
+
+}  // namespace
+}  // namespace pairscore
