@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (AddressSanitizer and
 # UndefinedBehaviorSanitizer on) and runs each for SECONDS, two at a time.
-#   usage: tools/fuzz.sh [SECONDS]      (default 60)
+#   usage: tools/fuzz.sh [SECONDS [TARGET...]]   (default 60 seconds, all targets)
 # Reports executions per target and every finding (crash, leak, timeout, OOM).
 # Findings are kept under build-fuzz/findings/TARGET/.
 set -euo pipefail
@@ -25,6 +25,7 @@ run_target() {
     >"$work/log" 2>&1 || true
 }
 targets=(kind_map_fuzzer pair_counts_fuzzer structure_fuzzer)
+(($# > 1)) && targets=("${@:2}")
 for t in "${targets[@]}"; do
   run_target "$t" &
   (($(jobs -r | wc -l) >= 2)) && wait -n
