@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "count/pair_counter.h"
+#include "driver/tool_support.h"
 #include "io/file_bytes.h"
 #include "potential/data_path.h"
 #include "potential/kind_map.h"
@@ -49,10 +50,6 @@ struct CountOptions {
   std::vector<std::string> structures;
 };
 
-struct UsageError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
 // Returns nullopt when --help or --version has been answered.
 std::optional<CountOptions> parse_options(int argc, char** argv) {
   enum { VersionOption = 1000 };
@@ -72,8 +69,7 @@ std::optional<CountOptions> parse_options(int argc, char** argv) {
       case 'l': options.list_paths.emplace_back(optarg); break;
       case 'h': std::fputs(Usage, stdout); return std::nullopt;
       case VersionOption: std::printf("pairscore-count %s\n", PAIRSCORE_VERSION); return std::nullopt;
-      case ':': throw UsageError(std::string("option ") + argv[optind - 1] + " needs a value");
-      default: throw UsageError(std::string("unknown option ") + argv[optind - 1]);
+      default: throw_bad_option(c, argv[optind - 1]);
     }
   }
   for (int k = optind; k < argc; ++k) options.structures.emplace_back(argv[k]);
@@ -127,13 +123,10 @@ int run_count(const CountOptions& options) {
                  "pairscore scores them -inf\n",
                  pairs);
 
-  std::string text = counter.file_text();
-  std::FILE* out = options.output_path.empty() ? stdout : std::fopen(options.output_path.c_str(), "w");
-  if (!out) throw std::runtime_error("cannot write " + options.output_path);
-  bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-  written = (out == stdout ? std::fflush(out) : std::fclose(out)) == 0 && written;
-  if (!written)
-    throw std::runtime_error("cannot write " + (options.output_path.empty() ? "the counts" : options.output_path));
+  const std::string text = counter.file_text();
+  std::FILE* out = open_output(options.output_path);
+  std::fwrite(text.data(), 1, text.size(), out);
+  finish_output(out, options.output_path);
   return unreadable ? ExitUnreadableInput : ExitOk;
 }
 
@@ -142,16 +135,9 @@ int run_count(const CountOptions& options) {
 
 int main(int argc, char** argv) {
   using namespace pairscore;
-  try {
+  return run_tool("pairscore-count", [&] {
     std::optional<CountOptions> options = parse_options(argc, argv);
     if (!options) return std::fflush(stdout) == 0 ? ExitOk : ExitFailure;
     return run_count(*options);
-  } catch (const UsageError& error) {
-    std::fprintf(stderr, "pairscore-count: %s\nTry 'pairscore-count --help'.\n", error.what());
-  } catch (const StartupStop& stop) {
-    std::fputs(stop.what(), stderr);
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "pairscore-count: %s\n", error.what());
-  }
-  return ExitFailure;
+  });
 }

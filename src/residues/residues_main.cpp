@@ -9,6 +9,7 @@
 
 #include "driver/run_pairscore.h"
 #include "driver/settings.h"
+#include "driver/tool_support.h"
 #include "potential/startup_stop.h"
 #include "residues/residue_energies.h"
 
@@ -37,10 +38,6 @@ struct ResidueOptions {
   std::vector<std::string> structures;
 };
 
-struct UsageError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
 std::optional<ResidueOptions> parse_options(int argc, char** argv) {
   enum { VersionOption = 1000, NosymOption };
   const option long_options[] = {{"output", required_argument, nullptr, 'o'},
@@ -57,8 +54,7 @@ std::optional<ResidueOptions> parse_options(int argc, char** argv) {
       case NosymOption: Symmetrize = false; break;
       case 'h': std::fputs(Usage, stdout); return std::nullopt;
       case VersionOption: std::printf("pairscore-residues %s\n", PAIRSCORE_VERSION); return std::nullopt;
-      case ':': throw UsageError(std::string("option ") + argv[optind - 1] + " needs a value");
-      default: throw UsageError(std::string("unknown option ") + argv[optind - 1]);
+      default: throw_bad_option(c, argv[optind - 1]);
     }
   }
   for (int k = optind; k < argc; ++k) options.structures.emplace_back(argv[k]);
@@ -67,8 +63,7 @@ std::optional<ResidueOptions> parse_options(int argc, char** argv) {
 
 int run_residues(const ResidueOptions& options) {
   init_potential();
-  std::FILE* out = options.output_path.empty() ? stdout : std::fopen(options.output_path.c_str(), "w");
-  if (!out) throw std::runtime_error("cannot write " + options.output_path);
+  std::FILE* out = open_output(options.output_path);
   std::fputs("file\tchain\tresidue\tinsertion\tname\tenergy\n", out);
   bool unreadable = false;
   for (const std::string& name : options.structures) {
@@ -82,8 +77,7 @@ int run_residues(const ResidueOptions& options) {
                    Structure.residue_number[r].c_str(), Structure.residue_insertion[r].c_str(),
                    Structure.residue_name[r].c_str(), energies[r]);
   }
-  const bool written = (out == stdout ? std::fflush(out) : std::fclose(out)) == 0 && (out != stdout || !std::ferror(out));
-  if (!written) throw std::runtime_error("cannot write the table");
+  finish_output(out, options.output_path);
   return unreadable ? ExitUnreadableInput : ExitOk;
 }
 
@@ -92,16 +86,9 @@ int run_residues(const ResidueOptions& options) {
 
 int main(int argc, char** argv) {
   using namespace pairscore;
-  try {
+  return run_tool("pairscore-residues", [&] {
     std::optional<ResidueOptions> options = parse_options(argc, argv);
     if (!options) return std::fflush(stdout) == 0 ? ExitOk : ExitStartupStop;
     return run_residues(*options);
-  } catch (const UsageError& error) {
-    std::fprintf(stderr, "pairscore-residues: %s\nTry 'pairscore-residues --help'.\n", error.what());
-  } catch (const StartupStop& stop) {
-    std::fputs(stop.what(), stderr);
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "pairscore-residues: %s\n", error.what());
-  }
-  return ExitStartupStop;
+  });
 }

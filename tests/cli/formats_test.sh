@@ -6,18 +6,10 @@
 # Damaged inputs get the documented outcome.
 #   usage: formats_test.sh PAIRSCORE PDB_TO_MMCIF SOURCE_DIR
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 pairscore=$(readlink -f "$1")
 converter=$2
 cd "$3" || exit 1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-passed=0
-failed=0
-check() {  # check NAME CONDITION...
-  local name=$1
-  shift
-  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $name"; fi
-}
 score() {  # score FILE OUT ERR: the totals alone (the name differs), and -V messages
   env DATADIR=data "$pairscore" -V "$1" 2>"$3" | awk '{ print $NF }' >"$2"
 }
@@ -66,5 +58,4 @@ expect_status "gzipped mmCIF" 0 "$work/ala_gly.cif.gz 0.006066" "" "$work/ala_gl
 env DATADIR=data "$pairscore" -V "$work/two_members.gz" 2>"$work/err" >/dev/null
 check "a gzip file of two members is read whole" grep -q '^number of atoms: 4$' "$work/err"
 
-echo "$passed passed, $failed failed"
-[[ $failed == 0 ]]
+finish

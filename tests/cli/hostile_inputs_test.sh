@@ -4,18 +4,9 @@
 # crash. Large files are generated here, not committed.
 #   usage: hostile_inputs_test.sh PAIRSCORE DATA_DIR
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 pairscore=$(readlink -f "$1")
 cd "$2" || exit 1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-[[ -n "${KEEP_WORK:-}" ]] && trap - EXIT
-passed=0
-failed=0
-check() {  # check NAME CONDITION...
-  local name=$1
-  shift
-  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $name"; fi
-}
 run() { env DATADIR=potential "$pairscore" "$@" >"$work/out" 2>"$work/err"; }
 out_is() { [[ "$(cat "$work/out")" == "$1" ]]; }
 err_is() { [[ "$(cat "$work/err")" == "$1" ]]; }
@@ -82,5 +73,4 @@ printf 'ATOM      1  CA  %%s  A   1       0.000   0.000   0.000\nATOM      2  \x
 run -V "$work/odd_names.pdb"
 check "residue and atom names with %s and non-ASCII bytes in reports" err_tail_is $'Unrecognized residue name: %s \nUnkown atom: ALA \xff\xfe\nnumber of residues: 2\nnumber of atoms: 0'
 
-echo "$passed passed, $failed failed"
-[[ $failed == 0 ]]
+finish

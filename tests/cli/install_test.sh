@@ -4,17 +4,10 @@
 # without warnings where man and groff are present.
 #   usage: install_test.sh BUILD_DIR SOURCE_DIR
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 build=$(readlink -f "$1")
 cd "$2" || exit 1
-prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
-passed=0
-failed=0
-check() {  # check NAME CONDITION...
-  local name=$1
-  shift
-  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $name"; fi
-}
+prefix=$work
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 check "installs the three programs" test -x "$prefix/bin/pairscore" -a -x "$prefix/bin/pairscore-count" -a -x "$prefix/bin/pairscore-residues"
@@ -35,5 +28,4 @@ for page in man/*.1; do
   fi
 done
 
-echo "$passed passed, $failed failed"
-[[ $failed == 0 ]]
+finish

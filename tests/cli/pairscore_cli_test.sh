@@ -3,12 +3,9 @@
 # and exit status, each compared byte for byte.
 #   usage: pairscore_cli_test.sh PAIRSCORE DATA_DIR
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 pairscore=$(readlink -f "$1")
 cd "$2" || exit 1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-passed=0
-failed=0
 
 # expect NAME STATUS STDOUT STDERR COMMAND...   (printf-style escapes in STDOUT and STDERR)
 expect() {
@@ -88,5 +85,4 @@ if [[ -w /dev/full ]]; then
     bash -c 'DATADIR=potential "$0" ala_gly.pdb >/dev/full' "$pairscore"
 fi
 
-echo "$passed passed, $failed failed"
-[[ $failed == 0 ]]
+finish

@@ -3,18 +3,10 @@
 # pairscore reads what it writes.
 #   usage: pairscore_count_cli_test.sh PAIRSCORE_COUNT PAIRSCORE DATA_DIR
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 count=$(readlink -f "$1")
 pairscore=$(readlink -f "$2")
 cd "$3" || exit 1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-passed=0
-failed=0
-check() {  # check NAME CONDITION...
-  local name=$1
-  shift
-  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $name"; fi
-}
 
 "$count" -k potential/amino.dat ala_gly.pdb close_contact.pdb >"$work/direct" 2>"$work/err"
 check "counts two files, status 0" test $? = 0
@@ -48,5 +40,4 @@ check "an unreadable kind map: status 1" test $? = 1 -a "$(cat "$work/err")" = "
 "$count" -k potential/amino.dat -o "$work/no/such/dir/out" ala_gly.pdb 2>"$work/err"
 check "an output that cannot be written: status 1" test $? = 1 -a -s "$work/err"
 
-echo "$passed passed, $failed failed"
-[[ $failed == 0 ]]
+finish

@@ -2,17 +2,9 @@
 # pairscore-residues end to end: the table, its header and exit statuses.
 #   usage: pairscore_residues_cli_test.sh PAIRSCORE_RESIDUES DATA_DIR
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 residues=$(readlink -f "$1")
 cd "$2" || exit 1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-passed=0
-failed=0
-check() {  # check NAME CONDITION...
-  local name=$1
-  shift
-  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $name"; fi
-}
 tab=$'\t'
 DATADIR=potential "$residues" close_contact.pdb missing.pdb >"$work/out" 2>"$work/err"
 check "an unreadable file: status 2 and the warning" test $? = 2 -a "$(cat "$work/err")" = "Warning, Fail to open file: missing.pdb"
@@ -29,5 +21,4 @@ check "--version" test "$("$residues" --version | cut -d' ' -f1)" = pairscore-re
 check "an unknown option: status 1" test $? = 1
 env DATADIR=nowhere "$residues" ala_gly.pdb >/dev/null 2>&1
 check "missing data files: status 1" test $? = 1
-echo "$passed passed, $failed failed"
-[[ $failed == 0 ]]
+finish
