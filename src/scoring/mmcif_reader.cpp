@@ -17,7 +17,7 @@ bool looks_like_mmcif(std::string_view bytes) {
     std::string_view line = bytes.substr(pos, end - pos);
     std::size_t first = 0;
     while (first < line.size() && is_space(line[first])) ++first;
-    if (first < line.size() && line[first] != '#') return line.starts_with("data_");
+    if (first < line.size() && line[first] != '#') return line.substr(0, 5) == "data_";
     pos = end + 1;
   }
   return false;

@@ -45,6 +45,17 @@ cp potential/kivex.1 "$work/"
 env DATADIR="$work" "$pairscore" -V >"$work/out" 2>"$work/err"
 check "a kind map whose every line is an entry" grep -q '^nkind: 1; npolar: 1$' "$work/err"
 
+mkdir "$work/long"
+{ head -1 potential/amino.dat; head -c 1048576 /dev/zero | tr '\0' 'A'; echo; tail -n +2 potential/amino.dat; } >"$work/long/amino.dat"
+cp potential/kivex.1 "$work/long/"
+env DATADIR="$work/long" "$pairscore" ala_gly.pdb >"$work/out" 2>"$work/err"
+check "a megabyte line in the kind map is ignored piece by piece" out_is "ala_gly.pdb -0.007994"
+cp potential/amino.dat "$work/long/"
+{ head -1 potential/kivex.1 | tr -d '\n'; head -c 1048576 /dev/zero | tr '\0' ' '; echo; tail -n +2 potential/kivex.1; } >"$work/long/kivex.1"
+env DATADIR="$work/long" "$pairscore" ala_gly.pdb >"$work/out" 2>"$work/err"
+check "a megabyte header: its remainder is read as rows and then as a header without a colon" \
+  test $? = 1 -a "$(grep -c '^Nobs:' "$work/err")" = 2 -a "$(grep -c '^Error, ' "$work/err")" = 1 -a ! -s "$work/out"
+
 mkdir "$work/rows"
 cp potential/amino.dat "$work/rows/"
 pad=$(head -c 5990 /dev/zero | tr '\0' ' ')
