@@ -146,38 +146,34 @@ void PairSearch::find_near_blocks(int block) {
   }
 }
 
-void PairSearch::near_runs(int block, std::vector<int>& run_lo, std::vector<int>& run_hi) {
-  find_near_blocks(block);
+void PairSearch::find_near_runs(int block) {
   const int n = static_cast<int>(original_.size());
-  const std::size_t first_run = run_lo.size();
+  run_lo_.clear();
+  run_hi_.clear();
   for (int other : near_blocks_) {
     const int lo = other * BlockSize, hi = std::min(n, lo + BlockSize);
-    if (run_lo.size() > first_run && run_hi.back() == lo)
-      run_hi.back() = hi;
+    if (!run_hi_.empty() && run_hi_.back() == lo)
+      run_hi_.back() = hi;
     else {
-      run_lo.push_back(lo);
-      run_hi.push_back(hi);
+      run_lo_.push_back(lo);
+      run_hi_.push_back(hi);
     }
   }
+  (void)block;
 }
 
-PairHits PairSearch::hits(int i, int* lo, const int* hi, int runs) {
-  const int count = collect_hits(i, lo, hi, runs);
-  return PairHits{count, hit_atom_.data(), hit_d_.data(), hit_bin_.data()};
-}
-
-int PairSearch::collect_hits(int i, int* run_lo, const int* run_hi, int all_runs) {
+int PairSearch::collect_hits(int i) {
   // Only atoms of later residues: runs start at the first of them.
   const int first = first_later_[i];
   int skip = 0;
-  while (skip < all_runs && run_hi[skip] <= first) ++skip;
-  const int runs = all_runs - skip;
+  while (skip < static_cast<int>(run_hi_.size()) && run_hi_[skip] <= first) ++skip;
+  const int runs = static_cast<int>(run_lo_.size()) - skip;
   if (runs == 0) return 0;
-  const int saved_lo = run_lo[skip];
-  run_lo[skip] = std::max(saved_lo, first);
+  const int saved_lo = run_lo_[skip];
+  run_lo_[skip] = std::max(saved_lo, first);
   const double xi = x_[i], yi = y_[i], zi = z_[i];
-  const int* lo = run_lo + skip;
-  const int* hi = run_hi + skip;
+  const int* lo = run_lo_.data() + skip;
+  const int* hi = run_hi_.data() + skip;
   int hits;
   if (use_vector_kernels) {
     hits = avx512_hits(x_.data(), y_.data(), z_.data(), original_.data(), lo, hi, runs, xi, yi, zi,
@@ -188,7 +184,7 @@ int PairSearch::collect_hits(int i, int* run_lo, const int* run_hi, int all_runs
                          hit_atom_.data(), hit_d2_.data());
     portable_bins(hit_d2_.data(), hits, hit_d_.data(), hit_bin_.data());
   }
-  run_lo[skip] = saved_lo;
+  run_lo_[skip] = saved_lo;
   return hits;
 }
 

@@ -38,23 +38,6 @@ class PairSearch {
   template <typename Visit>
   void for_each_atom(const StructureData& structure, Visit&& visit);
 
-  // The same search in steps, for callers that look up the pairs' entries in
-  // another order than they add them up: prepare the structure, take the runs
-  // of atoms near each block, then the hits of each atom against the runs of
-  // its block. Atoms are numbered here in structure order, without those
-  // whose coordinates are not finite; original(i) is the position in the
-  // structure.
-  void prepare(const StructureData& structure);
-  int searched_atoms() const { return static_cast<int>(original_.size()); }
-  int blocks() const { return static_cast<int>(boxes_.size()); }
-  static int block_of(int i) { return i / BlockSize; }
-  static int block_start(int block) { return block * BlockSize; }
-  int original(int i) const { return original_[i]; }
-  void near_runs(int block, std::vector<int>& lo, std::vector<int>& hi);
-  // The hits stay valid until the next call. `lo` is changed during the call
-  // and restored.
-  PairHits hits(int i, int* lo, const int* hi, int runs);
-
   // Whether the AVX-512 kernels are in use (where the processor has them); the
   // tests switch them off to compare both kinds with the plain loop.
   static bool vector_kernels();
@@ -68,11 +51,14 @@ class PairSearch {
     double hi[3];
   };
 
+  void prepare(const StructureData& structure);
   void find_near_blocks(int block);
+  // The near blocks as runs of consecutive atoms.
+  void find_near_runs(int block);
   // Collects, for atom i, the later atoms of later residues within the cutoff
   // squared, in ascending order, with their positions in the structure,
   // distances and bins; returns their number.
-  int collect_hits(int i, int* lo, const int* hi, int runs);
+  int collect_hits(int i);
   static Box box_of(const std::vector<Box>& boxes, int first, int last);
   static double gap_squared(const Box& a, const Box& b);
 
@@ -101,12 +87,13 @@ void PairSearch::for_each_atom(const StructureData& structure, Visit&& visit) {
   const int n = static_cast<int>(original_.size());
   const int nblocks = static_cast<int>(boxes_.size());
   for (int block = 0; block < nblocks; ++block) {
-    run_lo_.clear();
-    run_hi_.clear();
-    near_runs(block, run_lo_, run_hi_);
+    find_near_blocks(block);
+    find_near_runs(block);
     const int block_end = std::min(n, (block + 1) * BlockSize);
-    for (int i = block * BlockSize; i < block_end; ++i)
-      visit(original_[i], hits(i, run_lo_.data(), run_hi_.data(), static_cast<int>(run_lo_.size())));
+    for (int i = block * BlockSize; i < block_end; ++i) {
+      const int hits = collect_hits(i);
+      visit(original_[i], PairHits{hits, hit_atom_.data(), hit_d_.data(), hit_bin_.data()});
+    }
   }
 }
 
