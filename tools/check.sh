@@ -1,17 +1,11 @@
 #!/usr/bin/env bash
 # Builds pairscore and runs every test, then builds it again with
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs every test on that
-# build too. Installs the Debian packages the build needs when they are
-# missing (run as root, as on the project's machines).
+# build too. Installs the Debian packages it needs when they are missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake g++ libgtest-dev zlib1g-dev gemmi-dev tao-pegtl-dev libstb-dev parallel groff-base man-db)
-missing=()
-for p in "${packages[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done
-if ((${#missing[@]})); then
-  apt-get update -qq && apt-get install -y -qq "${missing[@]}"
-fi
+bash tools/install-deps.sh
 jobs=$(nproc)
 
 echo "== release build and tests"
