@@ -17,19 +17,7 @@ namespace {
 
 using testing::stderr_of;
 
-struct Tables {
-  KindMapTable kinds;
-  PairPotentialTable potential;
-  explicit Tables(std::mt19937_64& random, int nkind) {
-    build_residue_table();
-    kinds.nkind = nkind;
-    for (int t = 0; t < AtomTypeCount; ++t) kinds.kind_of_type[t] = static_cast<int>(random() % nkind);
-    std::uniform_real_distribution<float> energy(-0.05f, 0.1f);
-    for (int i = 0; i < nkind; ++i)
-      for (int j = 0; j < nkind; ++j)
-        for (int b = 0; b < DistanceBinCount; ++b) potential.energy[PairPotentialTable::offset(i, j, b)] = energy(random);
-  }
-};
+using Tables = testing::RandomTables;
 
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -154,14 +142,10 @@ TEST(FastReader, MatchesScanfOnRandomRecords) {
 }
 
 TEST(FastLoader, ThePotentialLoadsToTheSameBits) {
-  const std::string dir = PAIRSCORE_DATA_DIR;
-  auto kinds_text = read_file_bytes(dir + "/amino.dat");
-  auto counts_text = read_file_bytes(dir + "/kivex.1");
-  ASSERT_TRUE(kinds_text && counts_text);
   KindMapTable kinds;
-  parse_kind_map(*kinds_text, "amino.dat", kinds);
   PairCountTable counts;
-  parse_pair_counts(*counts_text, "kivex.1", kinds.nkind, counts);
+  ASSERT_TRUE(testing::parse_shipped_potential(kinds, counts));
+  const std::string dir = PAIRSCORE_DATA_DIR;
   for (bool symmetrize : {true, false}) {
     PairPotentialTable fast, plain_potential;
     build_pair_potential(counts, symmetrize, fast);

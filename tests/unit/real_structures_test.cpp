@@ -16,13 +16,10 @@ namespace fs = std::filesystem;
 TEST(RealStructures, FastAndPlainAgreeOnEveryFile) {
   const fs::path dir = fs::path(PAIRSCORE_SHARED_STRUCTURES) / "realworld";
   if (!fs::is_directory(dir)) GTEST_SKIP() << "no shared structures at " << dir;
-  build_residue_table();
   std::mt19937_64 random(11);
-  KindMapTable kinds;
-  kinds.nkind = 30;
-  for (int t = 0; t < AtomTypeCount; ++t) kinds.kind_of_type[t] = static_cast<int>(random() % 30);
-  PairPotentialTable potential;
-  for (float& e : potential.energy) e = std::uniform_real_distribution<float>(-0.05f, 0.1f)(random);
+  static testing::RandomTables tables(random, 30);
+  const KindMapTable& kinds = tables.kinds;
+  const PairPotentialTable& potential = tables.potential;
   int files = 0;
   for (const auto& entry : fs::directory_iterator(dir)) {
     StructureData fast, plain_structure;

@@ -12,13 +12,10 @@ namespace {
 using testing::atom_line;
 
 TEST(ResidueEnergies, SplitEachPairHalfToEachResidueAndAddUpToTheTotal) {
-  build_residue_table();
   std::mt19937_64 random(17);
-  KindMapTable kinds;
-  kinds.nkind = 20;
-  for (int t = 0; t < AtomTypeCount; ++t) kinds.kind_of_type[t] = static_cast<int>(random() % 20);
-  PairPotentialTable potential;
-  for (float& e : potential.energy) e = std::uniform_real_distribution<float>(-0.05f, 0.1f)(random);
+  static testing::RandomTables tables(random, 20);
+  const KindMapTable& kinds = tables.kinds;
+  const PairPotentialTable& potential = tables.potential;
 
   // Three residues by hand: ALA 1 and GLY 2 at 4 A, HOH 3 (not scored) between.
   StructureData small;

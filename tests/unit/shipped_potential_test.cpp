@@ -10,16 +10,11 @@ namespace pairscore {
 namespace {
 
 TEST(ShippedPotential, LoadsCleanlyAndHasNoInfiniteEnergies) {
-  const std::string dir = PAIRSCORE_DATA_DIR;
-  auto kinds_text = read_file_bytes(dir + "/amino.dat");
-  auto counts_text = read_file_bytes(dir + "/kivex.1");
-  ASSERT_TRUE(kinds_text && counts_text);
   KindMapTable kinds;
   PairCountTable counts;
-  std::string err = testing::stderr_of([&] {
-    parse_kind_map(*kinds_text, "amino.dat", kinds);
-    parse_pair_counts(*counts_text, "kivex.1", kinds.nkind, counts);
-  });
+  bool read = false;
+  std::string err = testing::stderr_of([&] { read = testing::parse_shipped_potential(kinds, counts); });
+  ASSERT_TRUE(read);
   EXPECT_EQ(err, "");
   EXPECT_GT(kinds.nkind, 1);
   for (bool symmetrize : {true, false}) {
