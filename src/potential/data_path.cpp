@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-#include "potential/startup_stop.h"
 
 namespace pairscore {
 
@@ -10,10 +9,6 @@ std::string data_path(const std::string& name) {
   const char* directory = std::getenv("DATADIR");
   if (directory == nullptr) return name;
   return std::string(directory) + "/" + name;
-}
-
-void stop_unreadable(const std::string& path) {
-  throw StartupStop("Warning, Fail to open file: " + path + "\n");
 }
 
 }  // namespace pairscore
