@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-
 namespace pairscore {
 
 std::string data_path(const std::string& name) {
