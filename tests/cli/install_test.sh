@@ -24,7 +24,7 @@ for page in man/*.1; do
     check "$page: groff finds nothing to warn about" test -z "$(groff -man -ww -z "$page" 2>&1)"
   fi
   if command -v man >/dev/null; then
-    check "$page: man -l renders it without warnings" test -z "$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)"
+    check "$page: man -l renders it without warnings" test -z "$(LC_ALL=C MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)"
   fi
 done
 
