@@ -1,6 +1,8 @@
 # Shared by the command-line tests (sourced): a scratch directory $work that
 # is removed at exit, check NAME COMMAND... that counts a pass when the
 # command succeeds, and finish, which prints the tally and fails on a failure.
+# The tools the tests use (awk, sed, grep, man) behave the same in every environment.
+export LC_ALL=C
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 passed=0
