@@ -73,13 +73,9 @@ std::string_view trimmed(std::string_view text) {
 // The first run of non-blank characters of columns 13-16, or the four
 // characters unchanged when all are blank.
 std::string_view atom_name_of(std::string_view line) {
-  std::string_view field = columns(line, AtomNameColumn, 4);
-  std::size_t begin = 0;
-  while (begin < field.size() && is_space(field[begin])) ++begin;
-  if (begin == field.size()) return field;
-  std::size_t end = begin;
-  while (end < field.size() && !is_space(field[end])) ++end;
-  return field.substr(begin, end - begin);
+  const std::string_view field = columns(line, AtomNameColumn, 4);
+  std::string_view name;
+  return parse_word(field.data(), field.data() + field.size(), name) ? name : field;
 }
 
 bool read_coordinates(std::string_view line, std::array<double, 3>& xyz) {
