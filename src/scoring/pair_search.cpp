@@ -146,7 +146,7 @@ void PairSearch::find_near_blocks(int block) {
   }
 }
 
-void PairSearch::find_near_runs(int block) {
+void PairSearch::find_near_runs() {
   const int n = static_cast<int>(original_.size());
   run_lo_.clear();
   run_hi_.clear();
@@ -159,7 +159,6 @@ void PairSearch::find_near_runs(int block) {
       run_hi_.push_back(hi);
     }
   }
-  (void)block;
 }
 
 int PairSearch::collect_hits(int i) {

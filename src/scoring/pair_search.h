@@ -54,7 +54,7 @@ class PairSearch {
   void prepare(const StructureData& structure);
   void find_near_blocks(int block);
   // The near blocks as runs of consecutive atoms.
-  void find_near_runs(int block);
+  void find_near_runs();
   // Collects, for atom i, the later atoms of later residues within the cutoff
   // squared, in ascending order, with their positions in the structure,
   // distances and bins; returns their number.
@@ -88,7 +88,7 @@ void PairSearch::for_each_atom(const StructureData& structure, Visit&& visit) {
   const int nblocks = static_cast<int>(boxes_.size());
   for (int block = 0; block < nblocks; ++block) {
     find_near_blocks(block);
-    find_near_runs(block);
+    find_near_runs();
     const int block_end = std::min(n, (block + 1) * BlockSize);
     for (int i = block * BlockSize; i < block_end; ++i) {
       const int hits = collect_hits(i);
