@@ -12,9 +12,9 @@ namespace {
 // give the same bits as the plain loop over all pairs.
 
 // Appends to hits, in ascending order, the atoms of each run whose squared
-// distance to (xi, yi, zi) is below the cutoff squared.
-// `original` holds the position in the structure of each searched atom.
-int portable_hits(const double* x, const double* y, const double* z, const int* original, const int* run_lo,
+// distance to (xi, yi, zi) is below the cutoff squared; a hit records the
+// atom's tag.
+int portable_hits(const double* x, const double* y, const double* z, const int* tag, const int* run_lo,
                   const int* run_hi, int runs, double xi, double yi, double zi, int* hit_atom, double* hit_d2) {
   int hits = 0;
   for (int r = 0; r < runs; ++r)
@@ -23,7 +23,7 @@ int portable_hits(const double* x, const double* y, const double* z, const int* 
       const double dy = y[j] - yi;
       const double dz = z[j] - zi;
       const double d2 = (dx * dx + dy * dy) + dz * dz;
-      hit_atom[hits] = original[j];
+      hit_atom[hits] = tag[j];
       hit_d2[hits] = d2;
       hits += d2 < CutoffSquared;
     }
@@ -38,7 +38,7 @@ void portable_bins(const double* d2, int count, double* d, int* bin) {
 }
 
 __attribute__((target("avx512f"))) int avx512_hits(const double* x, const double* y, const double* z,
-                                                    const int* original, const int* run_lo, const int* run_hi,
+                                                    const int* tag, const int* run_lo, const int* run_hi,
                                                     int runs, double xi, double yi, double zi, int* hit_atom,
                                                     double* hit_d2) {
   const __m512d vx = _mm512_set1_pd(xi), vy = _mm512_set1_pd(yi), vz = _mm512_set1_pd(zi);
@@ -57,7 +57,7 @@ __attribute__((target("avx512f"))) int avx512_hits(const double* x, const double
       // Packed in a register and stored whole: the buffers have room beyond the
       // last hit, and a full store is much cheaper than a compressing one.
       _mm512_storeu_pd(hit_d2 + hits, _mm512_maskz_compress_pd(near, d2));
-      const __m512i atoms = _mm512_maskz_loadu_epi32(__mmask16(valid), original + j);
+      const __m512i atoms = _mm512_maskz_loadu_epi32(__mmask16(valid), tag + j);
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(hit_atom + hits),
                           _mm512_castsi512_si256(_mm512_maskz_compress_epi32(__mmask16(near), atoms)));
       hits += __builtin_popcount(near);
@@ -82,8 +82,9 @@ bool use_vector_kernels = __builtin_cpu_supports("avx512f");
 
 }  // namespace
 
-void PairSearch::prepare(const StructureData& structure) {
+void PairSearch::prepare(const StructureData& structure, const int* tags) {
   original_.clear();
+  tag_.clear();
   residue_.clear();
   x_.clear();
   y_.clear();
@@ -92,6 +93,7 @@ void PairSearch::prepare(const StructureData& structure) {
     const auto& xyz = structure.atom_xyz[a];
     if (!(std::isfinite(xyz[0]) && std::isfinite(xyz[1]) && std::isfinite(xyz[2]))) continue;
     original_.push_back(a);
+    tag_.push_back(tags ? tags[a] : a);
     residue_.push_back(structure.atom_residue[a]);
     x_.push_back(xyz[0]);
     y_.push_back(xyz[1]);
@@ -175,11 +177,11 @@ int PairSearch::collect_hits(int i) {
   const int* hi = run_hi_.data() + skip;
   int hits;
   if (use_vector_kernels) {
-    hits = avx512_hits(x_.data(), y_.data(), z_.data(), original_.data(), lo, hi, runs, xi, yi, zi,
+    hits = avx512_hits(x_.data(), y_.data(), z_.data(), tag_.data(), lo, hi, runs, xi, yi, zi,
                        hit_atom_.data(), hit_d2_.data());
     avx512_bins(hit_d2_.data(), hits, hit_d_.data(), hit_bin_.data());
   } else {
-    hits = portable_hits(x_.data(), y_.data(), z_.data(), original_.data(), lo, hi, runs, xi, yi, zi,
+    hits = portable_hits(x_.data(), y_.data(), z_.data(), tag_.data(), lo, hi, runs, xi, yi, zi,
                          hit_atom_.data(), hit_d2_.data());
     portable_bins(hit_d2_.data(), hits, hit_d_.data(), hit_bin_.data());
   }

@@ -8,8 +8,9 @@
 
 namespace pairscore {
 
-// The later partners of one atom: positions in the structure, distances and
-// bins, in ascending order of position.
+// The later partners of one atom, in ascending order of position: their
+// positions in the structure (or the tags the search was given for them),
+// distances and bins.
 struct PairHits {
   int count;
   const int* atom;
@@ -36,7 +37,15 @@ class PairSearch {
   // The same pairs grouped by their first atom: visit(i, hits) for each atom i
   // in ascending order.
   template <typename Visit>
-  void for_each_atom(const StructureData& structure, Visit&& visit);
+  void for_each_atom(const StructureData& structure, Visit&& visit) {
+    for_each_atom(structure, nullptr, visit);
+  }
+
+  // The same with hits.atom[h] = tags[position of the partner]: a value the
+  // caller needs per partner (a table column, say) arrives with the hit
+  // instead of being looked up through the position.
+  template <typename Visit>
+  void for_each_atom(const StructureData& structure, const int* tags, Visit&& visit);
 
   // Whether the AVX-512 kernels are in use (where the processor has them); the
   // tests switch them off to compare both kinds with the plain loop.
@@ -51,7 +60,7 @@ class PairSearch {
     double hi[3];
   };
 
-  void prepare(const StructureData& structure);
+  void prepare(const StructureData& structure, const int* tags);
   void find_near_blocks(int block);
   // The near blocks as runs of consecutive atoms.
   void find_near_runs();
@@ -63,6 +72,7 @@ class PairSearch {
   static double gap_squared(const Box& a, const Box& b);
 
   std::vector<int> original_;     // position in the structure of each searched atom
+  std::vector<int> tag_;          // what its hits carry: the position or the caller's tag
   std::vector<int> residue_;      // its residue
   std::vector<int> first_later_;  // first searched atom of a later residue
   std::vector<double> x_, y_, z_;
@@ -82,8 +92,8 @@ void PairSearch::for_each_pair(const StructureData& structure, Visit&& visit) {
 }
 
 template <typename Visit>
-void PairSearch::for_each_atom(const StructureData& structure, Visit&& visit) {
-  prepare(structure);
+void PairSearch::for_each_atom(const StructureData& structure, const int* tags, Visit&& visit) {
+  prepare(structure, tags);
   const int n = static_cast<int>(original_.size());
   const int nblocks = static_cast<int>(boxes_.size());
   for (int block = 0; block < nblocks; ++block) {
