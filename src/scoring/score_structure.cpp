@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "driver/settings.h"
+#include "scoring/ordered_sum.h"
 #include "scoring/pair_search.h"
 
 namespace pairscore {
@@ -50,11 +51,9 @@ double score(const StructureData& s, const KindMapTable& kinds, const PairPotent
     second_offset[a] = static_cast<int>(PairPotentialTable::offset(0, kind, 0));
   }
   const float* energy = potential.energy.data();
-  // The entries are added one by one, in pair order.
-  double total = 0.0;
-  auto add_entries = [&](int count) {
-    for (int h = 0; h < count; ++h) total += static_cast<double>(entries[h]);
-  };
+  // The entries are added in pair order, as by one addition after another.
+  OrderedSum total;
+  auto add_entries = [&](int count) { total.add(entries.data(), count); };
   if (verbosity > 0) {
     // The warnings name the atoms, so the hits carry positions.
     search.for_each_atom(s, [&](int i, const PairHits& hits) {
@@ -71,7 +70,7 @@ double score(const StructureData& s, const KindMapTable& kinds, const PairPotent
       add_entries(hits.count);
     });
   }
-  return total;
+  return total.value();
 }
 
 double score_structure() { return score(Structure, KindMap, PairPotential, Verbosity); }

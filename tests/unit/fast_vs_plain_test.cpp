@@ -8,6 +8,7 @@
 
 #include "io/file_bytes.h"
 #include "plain.h"
+#include "scoring/ordered_sum.h"
 #include "scoring/pair_search.h"
 #include "scoring/score_structure.h"
 #include "test_support.h"
@@ -64,13 +65,18 @@ StructureData random_structure(std::mt19937_64& random, int natoms, double box) 
 class FastVsPlain : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
-    saved_ = PairSearch::vector_kernels();
+    saved_search_ = PairSearch::vector_kernels();
+    saved_sum_ = OrderedSum::vector_kernel();
     PairSearch::set_vector_kernels(GetParam());
+    OrderedSum::set_vector_kernel(GetParam());
   }
-  void TearDown() override { PairSearch::set_vector_kernels(saved_); }
+  void TearDown() override {
+    PairSearch::set_vector_kernels(saved_search_);
+    OrderedSum::set_vector_kernel(saved_sum_);
+  }
 
  private:
-  bool saved_ = false;
+  bool saved_search_ = false, saved_sum_ = false;
 };
 
 INSTANTIATE_TEST_SUITE_P(Kernels, FastVsPlain, ::testing::Values(true, false),
