@@ -27,7 +27,68 @@ const char* parse_with_strtod(const char* p, const char* end, double& value) {
   return p + (stop - copy.c_str());
 }
 
+constexpr std::uint64_t ByteOnes = 0x0101010101010101, ByteHighs = 0x8080808080808080;
+
+// Bit 7 of each byte of the result is set where that byte of `word` is an
+// ASCII digit (each byte's low seven bits plus a constant stay below 0x100, so
+// no carry crosses into the next byte).
+std::uint64_t digit_bytes(std::uint64_t word) {
+  const std::uint64_t low7 = word & ~ByteHighs;
+  const std::uint64_t at_least_zero = low7 + ByteOnes * (0x80 - '0');
+  const std::uint64_t above_nine = low7 + ByteOnes * (0x80 - ('9' + 1));
+  return at_least_zero & ~above_nine & ~word & ByteHighs;
+}
+
+// Bit 7 set where the byte is a space.
+std::uint64_t space_bytes(std::uint64_t word) {
+  const std::uint64_t low7 = (word ^ (ByteOnes * ' ')) & ~ByteHighs;
+  return ~((low7 + ~ByteHighs) | (word ^ (ByteOnes * ' '))) & ByteHighs;
+}
+
+// The value of eight ASCII digits, the first in the lowest byte.
+std::uint64_t eight_digits(std::uint64_t word) {
+  word -= ByteOnes * '0';
+  word = word * 10 + (word >> 8);
+  return (((word & 0x000000FF000000FF) * 0x000F424000000064) +
+          (((word >> 16) & 0x000000FF000000FF) * 0x0000271000000001)) >>
+         32;
+}
+
 }  // namespace
+
+const char* parse_fixed_decimal(const char* p, const char* end, double& value) {
+  if (end - p < 9) return nullptr;
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  const char after = p[8];
+  if (is_digit(after) || after == 'e' || after == 'E') return nullptr;  // the number would go on
+  const std::uint64_t spaces = space_bytes(word);
+  const int lead = __builtin_ctzll(~spaces & ByteHighs) / 8;  // 8: no non-space byte
+  if (lead == 8) return nullptr;
+  word >>= 8 * lead;
+  int length = 8 - lead;
+  const char first = static_cast<char>(word);
+  const bool negative = first == '-';
+  if (first == '-' || first == '+') {
+    word >>= 8;
+    --length;
+  }
+  // The rest: digits, one point, digits, with at least one digit before the point.
+  const std::uint64_t in_field = length == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * length)) - 1;
+  const std::uint64_t others = ~digit_bytes(word) & ByteHighs & in_field;
+  if (others == 0 || (others & (others - 1)) != 0) return nullptr;  // not exactly one non-digit
+  const int whole = __builtin_ctzll(others) / 8;
+  if (whole == 0 || static_cast<char>(word >> (8 * whole)) != '.') return nullptr;
+  // The digits without the point (at most seven), padded with leading zeros to eight.
+  const int count = length - 1;
+  const std::uint64_t low = (std::uint64_t{1} << (8 * whole)) - 1;
+  const std::uint64_t joined = (word & low) | ((word >> 8) & ~low & ((std::uint64_t{1} << (8 * count)) - 1));
+  const std::uint64_t padded = (joined << (8 * (8 - count))) | ((ByteOnes * '0') >> (8 * count));
+  // Both operands are exact: the one rounding gives what strtod gives.
+  const double magnitude = static_cast<double>(eight_digits(padded)) / ExactPowersOfTen[count - whole];
+  value = negative ? -magnitude : magnitude;
+  return p + 8;
+}
 
 const char* parse_double(const char* p, const char* end, double& value) {
   const char* start = p;

@@ -14,6 +14,14 @@ inline bool is_space(char c) {
 // strtod gives; plain decimals take a fast path, everything else goes to strtod.
 const char* parse_double(const char* p, const char* end, double& value);
 
+// The same for a number that fills the eight bytes at p exactly, as a PDB
+// coordinate field does: leading spaces, an optional sign, digits, a point and
+// digits, and then a byte that cannot continue the number. Returns p + 8, or
+// nullptr when the field has any other shape (read it with parse_double then).
+// Fields parsed this way do not depend on each other, unlike numbers read one
+// after another.
+const char* parse_fixed_decimal(const char* p, const char* end, double& value);
+
 // Reads numbers from [p, end) one after another by the rules of parse_double
 // until one cannot be read; stores the first `capacity` of them in `out` and
 // returns how many were read, counting at most capacity + 1. Whole numbers,

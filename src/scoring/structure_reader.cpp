@@ -82,6 +82,11 @@ bool read_coordinates(std::string_view line, std::array<double, 3>& xyz) {
   if (line.size() <= CoordinateColumn) return false;
   const char* p = line.data() + CoordinateColumn;
   const char* end = line.data() + line.size();
+  // Three numbers that each fill their eight-column field are what reading one
+  // after another from column 31 gives; the fields are read independently.
+  if (parse_fixed_decimal(p, end, xyz[0]) && parse_fixed_decimal(p + 8, end, xyz[1]) &&
+      parse_fixed_decimal(p + 16, end, xyz[2]))
+    return true;
   for (double& value : xyz)
     if ((p = parse_double(p, end, value)) == nullptr) return false;
   return true;

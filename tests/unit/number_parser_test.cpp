@@ -52,7 +52,10 @@ TEST(ParseDouble, MatchesStrtodOnRandomDecimals) {
     for (int k = 0; k < int_digits; ++k) text += static_cast<char>('0' + random() % 10);
     if (random() % 5 != 0) text += '.';
     for (int k = 0; k < frac_digits; ++k) text += static_cast<char>('0' + random() % 10);
-    if (random() % 20 == 0) text += "e" + std::to_string(static_cast<int>(random() % 40) - 20);
+    if (random() % 20 == 0) {
+      text += 'e';
+      text += std::to_string(static_cast<int>(random() % 40) - 20);
+    }
     expect_same_as_strtod(text);
   }
 }
@@ -67,6 +70,49 @@ TEST(ParseDouble, StopsAtTheEndOfItsRange) {
   text = "1e1234";
   end = parse_double(text.data(), text.data() + 3, value);
   EXPECT_EQ(value, 10.0);
+}
+
+// A field read whole must be what strtod reads from the field's start, ending
+// exactly at its end; any other field is left to parse_double.
+void expect_fixed_field_like_strtod(const std::string& text, bool must_accept) {
+  double value = -12345.0;
+  const char* end = parse_fixed_decimal(text.data(), text.data() + text.size(), value);
+  if (end == nullptr) {
+    EXPECT_FALSE(must_accept) << '"' << text << '"';
+    return;
+  }
+  char* stop = nullptr;
+  const double expected = std::strtod(text.c_str(), &stop);
+  ASSERT_EQ(end, text.data() + 8) << '"' << text << '"';
+  ASSERT_EQ(stop, text.c_str() + 8) << '"' << text << '"';
+  EXPECT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << '"' << text << '"';
+}
+
+TEST(ParseFixedDecimal, ReadsWholeFieldsExactlyAsStrtod) {
+  // Coordinate fields as written by %8.3f and friends: always taken.
+  std::mt19937_64 random(11);
+  for (const char* format : {"%8.3f", "%8.1f", "%8.0f", "%8.5f", "%+8.2f"}) {
+    for (int n = 0; n < 20000; ++n) {
+      char field[64];
+      const double x = (static_cast<double>(random() % 20000000) - 10000000) / 10000.0;
+      std::snprintf(field, sizeof field, format, x / std::pow(10.0, static_cast<double>(random() % 4)));
+      if (std::strlen(field) != 8) continue;
+      std::string text = field;
+      text.append(random() % 2 ? " " : "-1.0");
+      expect_fixed_field_like_strtod(text, std::strcmp(format, "%8.0f") != 0);
+    }
+  }
+  // Fields of other shapes: taken only where strtod ends at the field's end.
+  for (const char* text : {"   1.234e", "   1.234E5", "   1.2345", "  12.345.", "12345678 ", "    -.5 ", "   - 1.5 ",
+                           "  -0.000 ", "+123.456 ", "1234.567 ", "-123.456 ", "\t  1.234 ", "  1.2.34 ", "        1",
+                           "   0x1.8 ", "    inf  ", "   1.23\t ", "  1..23  ", "1.234567 ", ".1234567 ", "   1.234"})
+    expect_fixed_field_like_strtod(text, false);
+  const char alphabet[] = "   0123456789.-+eExa\t";
+  for (int n = 0; n < 300000; ++n) {
+    std::string text(9, ' ');
+    for (char& ch : text) ch = alphabet[random() % (sizeof alphabet - 1)];
+    expect_fixed_field_like_strtod(text, false);
+  }
 }
 
 TEST(ParseInt, TakesWhatPercentDTakesAndRejectsOverflow) {
