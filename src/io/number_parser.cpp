@@ -1,5 +1,6 @@
 #include "io/number_parser.h"
 
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -84,8 +85,13 @@ const char* parse_fixed_decimal(const char* p, const char* end, double& value) {
   const std::uint64_t low = (std::uint64_t{1} << (8 * whole)) - 1;
   const std::uint64_t joined = (word & low) | ((word >> 8) & ~low & ((std::uint64_t{1} << (8 * count)) - 1));
   const std::uint64_t padded = (joined << (8 * (8 - count))) | ((ByteOnes * '0') >> (8 * count));
-  // Both operands are exact: the one rounding gives what strtod gives.
-  const double magnitude = static_cast<double>(eight_digits(padded)) / ExactPowersOfTen[count - whole];
+  // Both operands are exact: the one rounding gives what strtod gives. The
+  // digits become a double through its bit pattern, 2^52 + digits less 2^52
+  // (exact below 2^52): a plain conversion instruction would wait for whatever
+  // last wrote its register, chaining every field's division to the previous one.
+  const double digits =
+      std::bit_cast<double>(std::uint64_t{0x4330000000000000} | eight_digits(padded)) - 4503599627370496.0;
+  const double magnitude = digits / ExactPowersOfTen[count - whole];
   value = negative ? -magnitude : magnitude;
   return p + 8;
 }
