@@ -78,6 +78,25 @@ __attribute__((target("avx512f"))) void avx512_bins(const double* d2, int count,
   }
 }
 
+// cell[h] = row + column[h] + bin of sqrt(d2[h]), for hits (d2 below the cutoff squared).
+void portable_cells(const double* d2, int count, const int* column, int row, int* cell) {
+  for (int h = 0; h < count; ++h) cell[h] = row + column[h] + static_cast<int>(2 * std::sqrt(d2[h]));
+}
+
+__attribute__((target("avx512f"))) void avx512_cells(const double* d2, int count, const int* column, int row,
+                                                     int* cell) {
+  const __m512d two = _mm512_set1_pd(2.0);
+  const __m256i row_offset = _mm256_set1_epi32(row);
+  for (int h = 0; h < count; h += 8) {
+    const __mmask8 valid = count - h >= 8 ? __mmask8(0xFF) : __mmask8((1u << (count - h)) - 1);
+    const __m512d distance = _mm512_sqrt_pd(_mm512_maskz_loadu_pd(valid, d2 + h));
+    const __m256i bins = _mm512_cvttpd_epi32(_mm512_mul_pd(distance, two));
+    const __m256i columns = _mm512_castsi512_si256(_mm512_maskz_loadu_epi32(__mmask16(valid), column + h));
+    const __m256i cells = _mm256_add_epi32(_mm256_add_epi32(row_offset, columns), bins);
+    _mm512_mask_storeu_epi32(cell + h, __mmask16(valid), _mm512_castsi256_si512(cells));
+  }
+}
+
 bool use_vector_kernels = __builtin_cpu_supports("avx512f");
 
 }  // namespace
@@ -163,7 +182,7 @@ void PairSearch::find_near_runs() {
   }
 }
 
-int PairSearch::collect_hits(int i) {
+int PairSearch::find_hits(int i) {
   // Only atoms of later residues: runs start at the first of them.
   const int first = first_later_[i];
   int skip = 0;
@@ -175,17 +194,29 @@ int PairSearch::collect_hits(int i) {
   const double xi = x_[i], yi = y_[i], zi = z_[i];
   const int* lo = run_lo_.data() + skip;
   const int* hi = run_hi_.data() + skip;
-  int hits;
-  if (use_vector_kernels) {
-    hits = avx512_hits(x_.data(), y_.data(), z_.data(), tag_.data(), lo, hi, runs, xi, yi, zi,
-                       hit_atom_.data(), hit_d2_.data());
-    avx512_bins(hit_d2_.data(), hits, hit_d_.data(), hit_bin_.data());
-  } else {
-    hits = portable_hits(x_.data(), y_.data(), z_.data(), tag_.data(), lo, hi, runs, xi, yi, zi,
-                         hit_atom_.data(), hit_d2_.data());
-    portable_bins(hit_d2_.data(), hits, hit_d_.data(), hit_bin_.data());
-  }
+  const int hits = use_vector_kernels ? avx512_hits(x_.data(), y_.data(), z_.data(), tag_.data(), lo, hi, runs, xi,
+                                                    yi, zi, hit_atom_.data(), hit_d2_.data())
+                                      : portable_hits(x_.data(), y_.data(), z_.data(), tag_.data(), lo, hi, runs, xi,
+                                                      yi, zi, hit_atom_.data(), hit_d2_.data());
   run_lo_[skip] = saved_lo;
+  return hits;
+}
+
+int PairSearch::collect_hits(int i) {
+  const int hits = find_hits(i);
+  if (use_vector_kernels)
+    avx512_bins(hit_d2_.data(), hits, hit_d_.data(), hit_bin_.data());
+  else
+    portable_bins(hit_d2_.data(), hits, hit_d_.data(), hit_bin_.data());
+  return hits;
+}
+
+int PairSearch::collect_cells(int i, int row) {
+  const int hits = find_hits(i);
+  if (use_vector_kernels)
+    avx512_cells(hit_d2_.data(), hits, hit_atom_.data(), row, hit_bin_.data());
+  else
+    portable_cells(hit_d2_.data(), hits, hit_atom_.data(), row, hit_bin_.data());
   return hits;
 }
 

@@ -47,6 +47,14 @@ class PairSearch {
   template <typename Visit>
   void for_each_atom(const StructureData& structure, const int* tags, Visit&& visit);
 
+  // The same pairs as cells of a table laid out [row][column][bin]:
+  // visit(i, count, cells) for each atom i in ascending order, with
+  // cells[h] = rows[i] + columns[j] + bin for its partners j in ascending
+  // order. Every hit has a bin: its squared distance is below 225, and the
+  // square root of the largest double below 225 is below 15.
+  template <typename Visit>
+  void for_each_atom_cells(const StructureData& structure, const int* rows, const int* columns, Visit&& visit);
+
   // Whether the AVX-512 kernels are in use (where the processor has them); the
   // tests switch them off to compare both kinds with the plain loop.
   static bool vector_kernels();
@@ -64,10 +72,14 @@ class PairSearch {
   void find_near_blocks(int block);
   // The near blocks as runs of consecutive atoms.
   void find_near_runs();
-  // Collects, for atom i, the later atoms of later residues within the cutoff
-  // squared, in ascending order, with their positions in the structure,
-  // distances and bins; returns their number.
+  // Finds, for atom i, the later atoms of later residues within the cutoff
+  // squared, in ascending order: their tags and squared distances; returns
+  // their number.
+  int find_hits(int i);
+  // The same with their distances and bins.
   int collect_hits(int i);
+  // The same hits as table cells (into hit_bin_), without their distances.
+  int collect_cells(int i, int row);
   static Box box_of(const std::vector<Box>& boxes, int first, int last);
   static double gap_squared(const Box& a, const Box& b);
 
@@ -103,6 +115,23 @@ void PairSearch::for_each_atom(const StructureData& structure, const int* tags, 
     for (int i = block * BlockSize; i < block_end; ++i) {
       const int hits = collect_hits(i);
       visit(original_[i], PairHits{hits, hit_atom_.data(), hit_d_.data(), hit_bin_.data()});
+    }
+  }
+}
+
+template <typename Visit>
+void PairSearch::for_each_atom_cells(const StructureData& structure, const int* rows, const int* columns,
+                                     Visit&& visit) {
+  prepare(structure, columns);
+  const int n = static_cast<int>(original_.size());
+  const int nblocks = static_cast<int>(boxes_.size());
+  for (int block = 0; block < nblocks; ++block) {
+    find_near_blocks(block);
+    find_near_runs();
+    const int block_end = std::min(n, (block + 1) * BlockSize);
+    for (int i = block * BlockSize; i < block_end; ++i) {
+      const int hits = collect_cells(i, rows[original_[i]]);
+      visit(original_[i], hits, static_cast<const int*>(hit_bin_.data()));
     }
   }
 }

@@ -23,24 +23,13 @@ void warn_close_contacts(const StructureData& s, int i, const PairHits& hits) {
   }
 }
 
-// entries[h] = energy[row + column[h] + bin[h]], or +0.0 for a hit without a
-// bin (there is none: it would leave the total unchanged). Branch-free, and
-// made before any addition, so that the loads of many hits are in flight at once.
-void table_entries(const float* energy, int row, const int* column, const PairHits& hits, float* entries) {
-  for (int h = 0; h < hits.count; ++h) {
-    const int bin = hits.bin[h];
-    const float value = energy[row + column[h] + (bin < 0 ? 0 : bin)];
-    entries[h] = bin >= 0 ? value : 0.0f;
-  }
-}
-
 }  // namespace
 
 double score(const StructureData& s, const KindMapTable& kinds, const PairPotentialTable& potential,
              int verbosity) {
   // Reused, so that the working arrays are allocated once for a run.
   static PairSearch search;
-  static std::vector<int> first_offset, second_offset, columns;
+  static std::vector<int> first_offset, second_offset;
   static std::vector<float> entries;
   first_offset.resize(static_cast<std::size_t>(s.natoms));
   second_offset.resize(static_cast<std::size_t>(s.natoms));
@@ -51,23 +40,24 @@ double score(const StructureData& s, const KindMapTable& kinds, const PairPotent
     second_offset[a] = static_cast<int>(PairPotentialTable::offset(0, kind, 0));
   }
   const float* energy = potential.energy.data();
-  // The entries are added in pair order, as by one addition after another.
+  // The table look-ups for one atom's partners are independent of each other
+  // and are all made before its entries are added, in pair order, as by one
+  // addition after another.
   OrderedSum total;
   auto add_entries = [&](int count) { total.add(entries.data(), count); };
   if (verbosity > 0) {
     // The warnings name the atoms, so the hits carry positions.
     search.for_each_atom(s, [&](int i, const PairHits& hits) {
       warn_close_contacts(s, i, hits);
-      columns.resize(static_cast<std::size_t>(hits.count));
-      for (int h = 0; h < hits.count; ++h) columns[h] = second_offset[hits.atom[h]];
-      table_entries(energy, first_offset[i], columns.data(), hits, entries.data());
+      for (int h = 0; h < hits.count; ++h)
+        entries[h] = energy[first_offset[i] + second_offset[hits.atom[h]] + hits.bin[h]];
       add_entries(hits.count);
     });
   } else {
-    // Quiet: the hits carry their table column, which saves a dependent load per pair.
-    search.for_each_atom(s, second_offset.data(), [&](int i, const PairHits& hits) {
-      table_entries(energy, first_offset[i], hits.atom, hits, entries.data());
-      add_entries(hits.count);
+    // Quiet: the search gives each pair's table cell.
+    search.for_each_atom_cells(s, first_offset.data(), second_offset.data(), [&](int, int count, const int* cells) {
+      for (int h = 0; h < count; ++h) entries[h] = energy[cells[h]];
+      add_entries(count);
     });
   }
   return total.value();
