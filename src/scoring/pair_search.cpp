@@ -37,7 +37,7 @@ void portable_bins(const double* d2, int count, double* d, int* bin) {
   }
 }
 
-__attribute__((target("avx512f"))) int avx512_hits(const double* x, const double* y, const double* z,
+__attribute__((target("avx512f,avx512vl"))) int avx512_hits(const double* x, const double* y, const double* z,
                                                     const int* tag, const int* run_lo, const int* run_hi,
                                                     int runs, double xi, double yi, double zi, int* hit_atom,
                                                     double* hit_d2) {
@@ -57,9 +57,9 @@ __attribute__((target("avx512f"))) int avx512_hits(const double* x, const double
       // Packed in a register and stored whole: the buffers have room beyond the
       // last hit, and a full store is much cheaper than a compressing one.
       _mm512_storeu_pd(hit_d2 + hits, _mm512_maskz_compress_pd(near, d2));
-      const __m512i atoms = _mm512_maskz_loadu_epi32(__mmask16(valid), tag + j);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(hit_atom + hits),
-                          _mm512_castsi512_si256(_mm512_maskz_compress_epi32(__mmask16(near), atoms)));
+      // Eight lanes, not sixteen: the narrower compress is markedly cheaper.
+      const __m256i tags = _mm256_maskz_loadu_epi32(valid, tag + j);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(hit_atom + hits), _mm256_maskz_compress_epi32(near, tags));
       hits += __builtin_popcount(near);
     }
   }
@@ -97,7 +97,9 @@ __attribute__((target("avx512f"))) void avx512_cells(const double* d2, int count
   }
 }
 
-bool use_vector_kernels = __builtin_cpu_supports("avx512f");
+bool has_vector_kernels() { return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl"); }
+
+bool use_vector_kernels = has_vector_kernels();
 
 }  // namespace
 
@@ -222,7 +224,7 @@ int PairSearch::collect_cells(int i, int row) {
 
 bool PairSearch::vector_kernels() { return use_vector_kernels; }
 
-void PairSearch::set_vector_kernels(bool on) { use_vector_kernels = on && __builtin_cpu_supports("avx512f"); }
+void PairSearch::set_vector_kernels(bool on) { use_vector_kernels = on && has_vector_kernels(); }
 
 // Per axis, the rounded difference across the gap bounds |dx| of every pair
 // from below (rounding is monotonic); zero when the extents overlap.
