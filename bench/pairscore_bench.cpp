@@ -1,10 +1,14 @@
 // pairscore-bench: times start-up, reading and scoring, and a batch run, each
 // with the fast code and with the plain reference, on the same inputs.
 //
-//   pairscore-bench [--repeat N] [--skip-plain-100k]
+//   pairscore-bench [--repeat N] [--skip-plain-100k] [--cpu N]
 //
 // Run from the repository root after building (it uses data/ and build/).
 // Prints each figure (median of N runs), the ratio plain/fast and peak memory.
+// Everything runs on one processor (the one the benchmark starts on, or
+// --cpu N), programs included: on a shared machine the processors differ
+// from each other more than the runs on any one of them.
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -118,14 +122,24 @@ struct Potential {
 int main(int argc, char** argv) {
   if (argc >= 4 && std::strcmp(argv[1], "--peak-of") == 0) return peak_of_main(argc, argv);
   bool skip_plain_100k = false;
+  int cpu = sched_getcpu();
   for (int k = 1; k < argc; ++k) {
     if (std::strcmp(argv[k], "--repeat") == 0 && k + 1 < argc) repeats = std::max(1, std::atoi(argv[++k]));
     if (std::strcmp(argv[k], "--skip-plain-100k") == 0) skip_plain_100k = true;
+    if (std::strcmp(argv[k], "--cpu") == 0 && k + 1 < argc) cpu = std::atoi(argv[++k]);
+  }
+  // Inherited by the programs it runs.
+  cpu_set_t one_cpu;
+  CPU_ZERO(&one_cpu);
+  CPU_SET(cpu, &one_cpu);
+  if (sched_setaffinity(0, sizeof one_cpu, &one_cpu) != 0) {
+    std::perror("pairscore-bench: cannot run on the chosen processor");
+    return 1;
   }
   const fs::path work = fs::temp_directory_path() / ("pairscore-bench-" + std::to_string(getpid()));
   fs::create_directories(work / "synthetic167");
   fs::create_directories(work / "batch");
-  std::printf("pairscore-bench: median of %d runs\n\n", repeats);
+  std::printf("pairscore-bench: median of %d runs, all on processor %d\n\n", repeats, cpu);
 
   // Start-up: the kind map, the counts and the energies.
   Potential bundled;
