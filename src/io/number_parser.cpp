@@ -1,5 +1,7 @@
 #include "io/number_parser.h"
 
+#include <emmintrin.h>
+
 #include <bit>
 #include <climits>
 #include <cstdint>
@@ -53,6 +55,71 @@ std::uint64_t eight_digits(std::uint64_t word) {
   return (((word & 0x000000FF000000FF) * 0x000F424000000064) +
           (((word >> 16) & 0x000000FF000000FF) * 0x0000271000000001)) >>
          32;
+}
+
+// A whole number below 2^52 as a double, through its bit pattern: 2^52 + n
+// less 2^52. (A conversion instruction would also wait for whatever last
+// wrote its register, chaining independent numbers together.)
+double small_whole_number(std::uint64_t n) {
+  return std::bit_cast<double>(std::uint64_t{0x4330000000000000} | n) - 4503599627370496.0;
+}
+
+// The value of the `length` (1..8) ASCII digits at p; p[0..8) must be readable.
+std::uint64_t short_digits(const char* p, int length) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  if (length < 8) word = (word << (8 * (8 - length))) | ((ByteOnes * '0') >> (8 * length));
+  return eight_digits(word);
+}
+
+// Bit k of `white` / `digits` is set when p[k] is white space / a digit, k < 64.
+void classify_64_bytes(const char* p, std::uint64_t& white, std::uint64_t& digits) {
+  white = digits = 0;
+  for (int k = 0; k < 4; ++k) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    const __m128i from_tab = _mm_sub_epi8(bytes, _mm_set1_epi8('\t'));  // \t \n \v \f \r: 0..4
+    const __m128i from_zero = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+    const __m128i is_white = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
+                                          _mm_cmpeq_epi8(_mm_min_epu8(from_tab, _mm_set1_epi8(4)), from_tab));
+    const __m128i is_digit = _mm_cmpeq_epi8(_mm_min_epu8(from_zero, _mm_set1_epi8(9)), from_zero);
+    white |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(is_white))) << (16 * k);
+    digits |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(is_digit))) << (16 * k);
+  }
+}
+
+// Reads the whole numbers of a row 64 bytes at a time, as parse_number_row's
+// loop would: each run of at most 15 digits between white space is one number.
+// Stops before anything else (a sign, a point, a longer run), before a number
+// that may run past the bytes classified, and when fewer than 72 bytes are
+// left (the digits of a number are read eight bytes at a time); `count` and
+// the returned position say how far it got.
+const char* whole_number_blocks(const char* p, const char* end, double* out, int capacity, int& count) {
+  while (count <= capacity && end - p >= 72) {
+    std::uint64_t white, digits;
+    classify_64_bytes(p, white, digits);
+    if ((white | digits) != ~std::uint64_t{0}) return p;
+    // p is at white space or at the start of a number: a digit at bit 0 starts one.
+    std::uint64_t starts = digits & ~(digits << 1);
+    int done = 64;  // bytes fully read: all of them when no number is left open
+    while (starts) {
+      const int start = __builtin_ctzll(starts);
+      const int length = __builtin_ctzll(~(digits >> start));  // 64 - start when the run reaches the end
+      if (start + length == 64) {
+        done = start;
+        break;
+      }
+      if (length > 15) return p + start;
+      const std::uint64_t value = length <= 8 ? short_digits(p + start, length)
+                                              : short_digits(p + start, length - 8) * 100000000 +
+                                                    short_digits(p + start + length - 8, 8);
+      if (count < capacity) out[count] = small_whole_number(value);
+      if (++count > capacity) return p + start + length;
+      starts &= starts - 1;
+    }
+    if (done == 0) return p;  // one run of 64 digits: too long either way
+    p += done;
+  }
+  return p;
 }
 
 }  // namespace
@@ -135,6 +202,7 @@ const char* parse_double(const char* p, const char* end, double& value) {
 
 int parse_number_row(const char* p, const char* end, double* out, int capacity) {
   int count = 0;
+  p = whole_number_blocks(p, end, out, capacity, count);
   while (count <= capacity) {
     while (p < end && is_space(*p)) ++p;
     // Up to 15 digits followed by white space or the end: exact as an integer.

@@ -115,6 +115,42 @@ TEST(ParseFixedDecimal, ReadsWholeFieldsExactlyAsStrtod) {
   }
 }
 
+// Long rows, read 64 bytes at a time where they hold only whole numbers and
+// white space: the same values and count as strtod called again and again.
+TEST(ParseNumberRow, LongRowsMatchRepeatedStrtod) {
+  std::mt19937_64 random(3);
+  const char* separators[] = {" ", " ", " ", "  ", "\t", " \r", "\v", "\f"};
+  for (int round = 0; round < 3000; ++round) {
+    std::string row;
+    const int tokens = 1 + static_cast<int>(random() % 400);
+    for (int t = 0; t < tokens; ++t) {
+      row += separators[random() % 8];
+      const int digits = random() % 10 == 0 ? 1 + static_cast<int>(random() % 20) : 1 + static_cast<int>(random() % 4);
+      for (int k = 0; k < digits; ++k) row += static_cast<char>('0' + random() % 10);
+      if (random() % 600 == 0) row += ".5";
+      if (random() % 800 == 0) row += " -3";
+      if (random() % 900 == 0) row += " x";
+    }
+    if (random() % 2) row += '\n';
+    // What strtod reads, number after number.
+    std::vector<double> expected;
+    const char* q = row.c_str();
+    for (;;) {
+      char* stop = nullptr;
+      const double value = std::strtod(q, &stop);
+      if (stop == q) break;
+      expected.push_back(value);
+      q = stop;
+    }
+    const int capacity = random() % 3 == 0 ? static_cast<int>(random() % (expected.size() + 1)) : 6000;
+    std::vector<double> out(static_cast<std::size_t>(capacity) + 1, -1.0);
+    const int count = parse_number_row(row.data(), row.data() + row.size(), out.data(), capacity);
+    ASSERT_EQ(count, std::min<int>(static_cast<int>(expected.size()), capacity + 1)) << row;
+    for (int k = 0; k < std::min(count, capacity); ++k)
+      ASSERT_EQ(std::memcmp(&out[k], &expected[k], sizeof(double)), 0) << "round " << round << " #" << k;
+  }
+}
+
 TEST(ParseInt, TakesWhatPercentDTakesAndRejectsOverflow) {
   struct Case {
     const char* text;
