@@ -141,6 +141,18 @@ void PairSearch::prepare(const StructureData& structure, const int* tags) {
   super_boxes_.clear();
   for (int first = 0; first < nblocks; first += SuperBlockSize)
     super_boxes_.push_back(box_of(boxes_, first, std::min(nblocks, first + SuperBlockSize)));
+  // For each superblock, the same and later superblocks near it. A block's box
+  // lies inside its superblock's, so the gap from the block to a superblock
+  // is never smaller (rounding is monotonic): the others can be passed over
+  // without looking at them block by block.
+  const int nsuper = static_cast<int>(super_boxes_.size());
+  near_super_first_.assign(1, 0);
+  near_super_.clear();
+  for (int s = 0; s < nsuper; ++s) {
+    for (int t = s; t < nsuper; ++t)
+      if (gap_squared(super_boxes_[s], super_boxes_[t]) < CutoffSquared) near_super_.push_back(t);
+    near_super_first_.push_back(static_cast<int>(near_super_.size()));
+  }
   hit_atom_.resize(n + 16);
   hit_d2_.resize(n + 16);
   hit_d_.resize(n + 16);
@@ -161,7 +173,9 @@ void PairSearch::find_near_blocks(int block) {
   near_blocks_.clear();
   const int nblocks = static_cast<int>(boxes_.size());
   const Box& own = boxes_[block];
-  for (int super = block / SuperBlockSize; super < static_cast<int>(super_boxes_.size()); ++super) {
+  const int own_super = block / SuperBlockSize;
+  for (int k = near_super_first_[own_super]; k < near_super_first_[own_super + 1]; ++k) {
+    const int super = near_super_[k];
     if (!(gap_squared(own, super_boxes_[super]) < CutoffSquared)) continue;
     const int last = std::min(nblocks, (super + 1) * SuperBlockSize);
     for (int other = std::max(block, super * SuperBlockSize); other < last; ++other)
@@ -227,13 +241,14 @@ bool PairSearch::vector_kernels() { return use_vector_kernels; }
 void PairSearch::set_vector_kernels(bool on) { use_vector_kernels = on && has_vector_kernels(); }
 
 // Per axis, the rounded difference across the gap bounds |dx| of every pair
-// from below (rounding is monotonic); zero when the extents overlap.
+// from below (rounding is monotonic); zero when the extents overlap. (At most
+// one of the two differences is positive.)
 double PairSearch::gap_squared(const Box& a, const Box& b) {
   double g[3];
   for (int axis = 0; axis < 3; ++axis) {
     const double above = b.lo[axis] - a.hi[axis];
     const double below = a.lo[axis] - b.hi[axis];
-    g[axis] = above > 0 ? above : (below > 0 ? below : 0.0);
+    g[axis] = std::max(std::max(above, below), 0.0);
   }
   return (g[0] * g[0] + g[1] * g[1]) + g[2] * g[2];
 }

@@ -89,6 +89,7 @@ class PairSearch {
   std::vector<int> first_later_;  // first searched atom of a later residue
   std::vector<double> x_, y_, z_;
   std::vector<Box> boxes_, super_boxes_;
+  std::vector<int> near_super_first_, near_super_;  // superblocks near each, by superblock
   std::vector<int> near_blocks_;
   std::vector<int> run_lo_, run_hi_;
   std::vector<int> hit_atom_, hit_bin_;
