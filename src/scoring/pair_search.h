@@ -8,9 +8,8 @@
 
 namespace pairscore {
 
-// The later partners of one atom, in ascending order of position: their
-// positions in the structure (or the tags the search was given for them),
-// distances and bins.
+// The later partners of one atom: positions in the structure, distances and
+// bins, in ascending order of position.
 struct PairHits {
   int count;
   const int* atom;
@@ -37,15 +36,7 @@ class PairSearch {
   // The same pairs grouped by their first atom: visit(i, hits) for each atom i
   // in ascending order.
   template <typename Visit>
-  void for_each_atom(const StructureData& structure, Visit&& visit) {
-    for_each_atom(structure, nullptr, visit);
-  }
-
-  // The same with hits.atom[h] = tags[position of the partner]: a value the
-  // caller needs per partner (a table column, say) arrives with the hit
-  // instead of being looked up through the position.
-  template <typename Visit>
-  void for_each_atom(const StructureData& structure, const int* tags, Visit&& visit);
+  void for_each_atom(const StructureData& structure, Visit&& visit);
 
   // The same pairs as cells of a table laid out [row][column][bin]:
   // visit(i, count, cells) for each atom i in ascending order, with
@@ -68,7 +59,13 @@ class PairSearch {
     double hi[3];
   };
 
+  // Takes the atoms with finite coordinates; their hits will carry tags[atom]
+  // (the atom's position when tags is null).
   void prepare(const StructureData& structure, const int* tags);
+  // each_atom(i) for each searched atom i in ascending order, with the runs
+  // of its block's near blocks found.
+  template <typename EachAtom>
+  void for_each_searched_atom(EachAtom&& each_atom);
   void find_near_blocks(int block);
   // The near blocks as runs of consecutive atoms.
   void find_near_runs();
@@ -84,7 +81,7 @@ class PairSearch {
   static double gap_squared(const Box& a, const Box& b);
 
   std::vector<int> original_;     // position in the structure of each searched atom
-  std::vector<int> tag_;          // what its hits carry: the position or the caller's tag
+  std::vector<int> tag_;          // what its hits carry
   std::vector<int> residue_;      // its residue
   std::vector<int> first_later_;  // first searched atom of a later residue
   std::vector<double> x_, y_, z_;
@@ -104,37 +101,35 @@ void PairSearch::for_each_pair(const StructureData& structure, Visit&& visit) {
   });
 }
 
-template <typename Visit>
-void PairSearch::for_each_atom(const StructureData& structure, const int* tags, Visit&& visit) {
-  prepare(structure, tags);
+template <typename EachAtom>
+void PairSearch::for_each_searched_atom(EachAtom&& each_atom) {
   const int n = static_cast<int>(original_.size());
   const int nblocks = static_cast<int>(boxes_.size());
   for (int block = 0; block < nblocks; ++block) {
     find_near_blocks(block);
     find_near_runs();
     const int block_end = std::min(n, (block + 1) * BlockSize);
-    for (int i = block * BlockSize; i < block_end; ++i) {
-      const int hits = collect_hits(i);
-      visit(original_[i], PairHits{hits, hit_atom_.data(), hit_d_.data(), hit_bin_.data()});
-    }
+    for (int i = block * BlockSize; i < block_end; ++i) each_atom(i);
   }
+}
+
+template <typename Visit>
+void PairSearch::for_each_atom(const StructureData& structure, Visit&& visit) {
+  prepare(structure, nullptr);
+  for_each_searched_atom([&](int i) {
+    const int hits = collect_hits(i);
+    visit(original_[i], PairHits{hits, hit_atom_.data(), hit_d_.data(), hit_bin_.data()});
+  });
 }
 
 template <typename Visit>
 void PairSearch::for_each_atom_cells(const StructureData& structure, const int* rows, const int* columns,
                                      Visit&& visit) {
   prepare(structure, columns);
-  const int n = static_cast<int>(original_.size());
-  const int nblocks = static_cast<int>(boxes_.size());
-  for (int block = 0; block < nblocks; ++block) {
-    find_near_blocks(block);
-    find_near_runs();
-    const int block_end = std::min(n, (block + 1) * BlockSize);
-    for (int i = block * BlockSize; i < block_end; ++i) {
-      const int hits = collect_cells(i, rows[original_[i]]);
-      visit(original_[i], hits, static_cast<const int*>(hit_bin_.data()));
-    }
-  }
+  for_each_searched_atom([&](int i) {
+    const int hits = collect_cells(i, rows[original_[i]]);
+    visit(original_[i], hits, static_cast<const int*>(hit_bin_.data()));
+  });
 }
 
 }  // namespace pairscore

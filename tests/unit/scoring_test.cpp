@@ -53,6 +53,9 @@ TEST_F(ScoringTest, DistanceBinEdges) {
                {15.0, -1}, {16.0, -1},   {std::nextafter(15.0, 0.0), 29},
                {std::numeric_limits<double>::infinity(), -1}, {std::nan(""), -1}};
   for (const Case& c : cases) EXPECT_EQ(distance_bin(c.d), c.bin) << c.d;
+  // The search keeps pairs whose squared distance is below 225 and bins them
+  // without checking for "no bin": every such pair must have one.
+  EXPECT_EQ(distance_bin(std::sqrt(std::nextafter(CutoffSquared, 0.0))), 29);
   for (const Case& c : cases) {
     if (!std::isfinite(c.d)) continue;
     double expected = c.bin < 0 ? 0.0 : entry(1, 1, c.bin);
