@@ -103,7 +103,8 @@ const char* whole_number_blocks(const char* p, const char* end, double* out, int
     int done = 64;  // bytes fully read: all of them when no number is left open
     while (starts) {
       const int start = __builtin_ctzll(starts);
-      const int length = __builtin_ctzll(~(digits >> start));  // 64 - start when the run reaches the end
+      const std::uint64_t after_run = ~(digits >> start);  // bit k: p[start + k] is not a digit (or k >= 64 - start)
+      const int length = after_run ? __builtin_ctzll(after_run) : 64;
       if (start + length == 64) {
         done = start;
         break;
@@ -130,9 +131,9 @@ const char* parse_fixed_decimal(const char* p, const char* end, double& value) {
   std::memcpy(&word, p, sizeof word);
   const char after = p[8];
   if (is_digit(after) || after == 'e' || after == 'E') return nullptr;  // the number would go on
-  const std::uint64_t spaces = space_bytes(word);
-  const int lead = __builtin_ctzll(~spaces & ByteHighs) / 8;  // 8: no non-space byte
-  if (lead == 8) return nullptr;
+  const std::uint64_t not_spaces = ~space_bytes(word) & ByteHighs;
+  if (not_spaces == 0) return nullptr;
+  const int lead = __builtin_ctzll(not_spaces) / 8;
   word >>= 8 * lead;
   int length = 8 - lead;
   const char first = static_cast<char>(word);

@@ -105,13 +105,30 @@ TEST(ParseFixedDecimal, ReadsWholeFieldsExactlyAsStrtod) {
   // Fields of other shapes: taken only where strtod ends at the field's end.
   for (const char* text : {"   1.234e", "   1.234E5", "   1.2345", "  12.345.", "12345678 ", "    -.5 ", "   - 1.5 ",
                            "  -0.000 ", "+123.456 ", "1234.567 ", "-123.456 ", "\t  1.234 ", "  1.2.34 ", "        1",
-                           "   0x1.8 ", "    inf  ", "   1.23\t ", "  1..23  ", "1.234567 ", ".1234567 ", "   1.234"})
+                           "   0x1.8 ", "    inf  ", "   1.23\t ", "  1..23  ", "1.234567 ", ".1234567 ", "   1.234",
+                           "         ", "        -", "--------x"})
     expect_fixed_field_like_strtod(text, false);
   const char alphabet[] = "   0123456789.-+eExa\t";
   for (int n = 0; n < 300000; ++n) {
     std::string text(9, ' ');
     for (char& ch : text) ch = alphabet[random() % (sizeof alphabet - 1)];
     expect_fixed_field_like_strtod(text, false);
+  }
+}
+
+// Runs of digits as long as the 64 bytes read at a time, or longer: one number
+// each, read by the general parser.
+TEST(ParseNumberRow, RunsOfDigitsLongerThanABlock) {
+  for (std::size_t length : {63, 64, 65, 100, 200}) {
+    for (const std::string& row : {std::string(length, '7') + " 5", "1 " + std::string(length, '7') + " 5"}) {
+      std::vector<double> out(4);
+      const int count = parse_number_row(row.data(), row.data() + row.size(), out.data(), 3);
+      char* stop = nullptr;
+      const double expected = std::strtod(std::string(length, '7').c_str(), &stop);
+      ASSERT_EQ(count, row[0] == '1' ? 3 : 2) << length;
+      EXPECT_EQ(out[row[0] == '1' ? 1 : 0], expected) << length;
+      EXPECT_EQ(out[count - 1], 5.0) << length;
+    }
   }
 }
 
