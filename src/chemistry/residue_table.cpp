@@ -65,8 +65,14 @@ int find_residue(std::string_view residue_name) {
 }
 
 AtomType find_atom_type(int residue_index, std::string_view atom_name) {
-  for (const ResidueAtom& atom : ResidueTable[residue_index].atoms)
-    if (atom.name == atom_name) return atom.type;
+  // Names of a few letters, compared in line: a library call per comparison
+  // costs more than the comparison.
+  for (const ResidueAtom& atom : ResidueTable[residue_index].atoms) {
+    if (atom.name.size() != atom_name.size()) continue;
+    std::size_t k = 0;
+    while (k < atom_name.size() && atom.name[k] == atom_name[k]) ++k;
+    if (k == atom_name.size()) return atom.type;
+  }
   return -1;
 }
 

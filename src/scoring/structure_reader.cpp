@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "driver/settings.h"
@@ -70,6 +71,13 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
+// Whether two residue keys are equal; the full ten-column key, the usual
+// case, is compared with a fixed-size comparison the compiler writes in line.
+bool same_key(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  return a.size() == ResidueKeyLength ? std::memcmp(a.data(), b.data(), ResidueKeyLength) == 0 : a == b;
+}
+
 // The first run of non-blank characters of columns 13-16, or the four
 // characters unchanged when all are blank.
 std::string_view atom_name_of(std::string_view line) {
@@ -104,7 +112,7 @@ void parse_pdb_text(std::string_view bytes, StructureData& structure) {
   while (lines.next(LineBufferSize, line)) {
     if (!line.starts_with("ATOM")) continue;
     std::string_view key = columns(line, ResidueColumn, ResidueKeyLength);
-    if (structure.nresidues == 0 || key != previous_key) {
+    if (structure.nresidues == 0 || !same_key(key, previous_key)) {
       structure.add_residue(columns(line, ResidueColumn, ResidueNameLength), trimmed(columns(line, ChainColumn, 1)),
                             trimmed(columns(line, NumberColumn, 4)), trimmed(columns(line, InsertionColumn, 1)));
       previous_key = key;
