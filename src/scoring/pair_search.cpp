@@ -2,6 +2,8 @@
 
 #include <immintrin.h>
 
+#include <limits>
+
 namespace pairscore {
 
 namespace {
@@ -97,6 +99,38 @@ __attribute__((target("avx512f"))) void avx512_cells(const double* d2, int count
   }
 }
 
+// Bit k set when box k of the sixteen at lo/hi is within the cutoff of `own`:
+// the gap of PairSearch::gap_squared, box by box.
+template <typename Box>
+unsigned portable_near_boxes(const Box& own, const double* const lo[3], const double* const hi[3]) {
+  unsigned near = 0;
+  for (int k = 0; k < 16; ++k) {
+    double g[3];
+    for (int axis = 0; axis < 3; ++axis)
+      g[axis] = std::max(std::max(lo[axis][k] - own.hi[axis], own.lo[axis] - hi[axis][k]), 0.0);
+    if ((g[0] * g[0] + g[1] * g[1]) + g[2] * g[2] < CutoffSquared) near |= 1u << k;
+  }
+  return near;
+}
+
+template <typename Box>
+__attribute__((target("avx512f"))) unsigned avx512_near_boxes(const Box& own, const double* const lo[3],
+                                                             const double* const hi[3]) {
+  unsigned near = 0;
+  for (int half = 0; half < 16; half += 8) {
+    __m512d g2 = _mm512_setzero_pd();
+    for (int axis = 0; axis < 3; ++axis) {
+      const __m512d above = _mm512_sub_pd(_mm512_loadu_pd(lo[axis] + half), _mm512_set1_pd(own.hi[axis]));
+      const __m512d below = _mm512_sub_pd(_mm512_set1_pd(own.lo[axis]), _mm512_loadu_pd(hi[axis] + half));
+      const __m512d g = _mm512_max_pd(_mm512_max_pd(above, below), _mm512_setzero_pd());
+      // (gx*gx + gy*gy) + gz*gz, in that order
+      g2 = axis == 0 ? _mm512_mul_pd(g, g) : _mm512_add_pd(g2, _mm512_mul_pd(g, g));
+    }
+    near |= static_cast<unsigned>(_mm512_cmp_pd_mask(g2, _mm512_set1_pd(CutoffSquared), _CMP_LT_OQ)) << half;
+  }
+  return near;
+}
+
 bool has_vector_kernels() { return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl"); }
 
 bool use_vector_kernels = has_vector_kernels();
@@ -138,6 +172,17 @@ void PairSearch::prepare(const StructureData& structure, const int* tags) {
     boxes_.push_back(box);
   }
   const int nblocks = static_cast<int>(boxes_.size());
+  // The boxes axis by axis as well, padded to whole superblocks with empty
+  // boxes (nothing is near them), for comparing a box with sixteen at once.
+  const std::size_t padded = static_cast<std::size_t>(nblocks + SuperBlockSize - 1) / SuperBlockSize * SuperBlockSize;
+  for (int axis = 0; axis < 3; ++axis) {
+    box_lo_[axis].assign(padded, std::numeric_limits<double>::infinity());
+    box_hi_[axis].assign(padded, -std::numeric_limits<double>::infinity());
+    for (int b = 0; b < nblocks; ++b) {
+      box_lo_[axis][b] = boxes_[b].lo[axis];
+      box_hi_[axis][b] = boxes_[b].hi[axis];
+    }
+  }
   super_boxes_.clear();
   for (int first = 0; first < nblocks; first += SuperBlockSize)
     super_boxes_.push_back(box_of(boxes_, first, std::min(nblocks, first + SuperBlockSize)));
@@ -171,15 +216,17 @@ PairSearch::Box PairSearch::box_of(const std::vector<Box>& boxes, int first, int
 
 void PairSearch::find_near_blocks(int block) {
   near_blocks_.clear();
-  const int nblocks = static_cast<int>(boxes_.size());
   const Box& own = boxes_[block];
   const int own_super = block / SuperBlockSize;
   for (int k = near_super_first_[own_super]; k < near_super_first_[own_super + 1]; ++k) {
     const int super = near_super_[k];
     if (!(gap_squared(own, super_boxes_[super]) < CutoffSquared)) continue;
-    const int last = std::min(nblocks, (super + 1) * SuperBlockSize);
-    for (int other = std::max(block, super * SuperBlockSize); other < last; ++other)
-      if (gap_squared(own, boxes_[other]) < CutoffSquared) near_blocks_.push_back(other);
+    const int first = super * SuperBlockSize;
+    const double* lo[3] = {box_lo_[0].data() + first, box_lo_[1].data() + first, box_lo_[2].data() + first};
+    const double* hi[3] = {box_hi_[0].data() + first, box_hi_[1].data() + first, box_hi_[2].data() + first};
+    unsigned near = use_vector_kernels ? avx512_near_boxes(own, lo, hi) : portable_near_boxes(own, lo, hi);
+    if (block > first) near &= ~0u << (block - first);  // blocks before this one are done
+    for (; near; near &= near - 1) near_blocks_.push_back(first + __builtin_ctz(near));
   }
 }
 

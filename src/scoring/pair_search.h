@@ -86,6 +86,7 @@ class PairSearch {
   std::vector<int> first_later_;  // first searched atom of a later residue
   std::vector<double> x_, y_, z_;
   std::vector<Box> boxes_, super_boxes_;
+  std::vector<double> box_lo_[3], box_hi_[3];  // boxes_ axis by axis, whole superblocks
   std::vector<int> near_super_first_, near_super_;  // superblocks near each, by superblock
   std::vector<int> near_blocks_;
   std::vector<int> run_lo_, run_hi_;
