@@ -39,31 +39,38 @@ void portable_bins(const double* d2, int count, double* d, int* bin) {
   }
 }
 
+// One step of avx512_hits: eight atoms from j (those of `valid`).
+__attribute__((target("avx512f,avx512vl"), always_inline)) inline int avx512_hits_step(
+    const double* x, const double* y, const double* z, const int* tag, int j, __mmask8 valid, __m512d vx, __m512d vy,
+    __m512d vz, int* hit_atom, double* hit_d2) {
+  const __m512d dx = _mm512_sub_pd(_mm512_maskz_loadu_pd(valid, x + j), vx);
+  const __m512d dy = _mm512_sub_pd(_mm512_maskz_loadu_pd(valid, y + j), vy);
+  const __m512d dz = _mm512_sub_pd(_mm512_maskz_loadu_pd(valid, z + j), vz);
+  const __m512d d2 = _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(dx, dx), _mm512_mul_pd(dy, dy)), _mm512_mul_pd(dz, dz));
+  const __mmask8 near = _mm512_mask_cmp_pd_mask(valid, d2, _mm512_set1_pd(CutoffSquared), _CMP_LT_OQ);
+  // Packed in a register and stored whole: the buffers have room beyond the
+  // last hit, and a full store is much cheaper than a compressing one.
+  _mm512_storeu_pd(hit_d2, _mm512_maskz_compress_pd(near, d2));
+  // Eight lanes, not sixteen: the narrower compress is markedly cheaper.
+  const __m256i tags = _mm256_maskz_loadu_epi32(valid, tag + j);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(hit_atom), _mm256_maskz_compress_epi32(near, tags));
+  return __builtin_popcount(near);
+}
+
 __attribute__((target("avx512f,avx512vl"))) int avx512_hits(const double* x, const double* y, const double* z,
-                                                    const int* tag, const int* run_lo, const int* run_hi,
-                                                    int runs, double xi, double yi, double zi, int* hit_atom,
-                                                    double* hit_d2) {
+                                                              const int* tag, const int* run_lo, const int* run_hi,
+                                                              int runs, double xi, double yi, double zi,
+                                                              int* hit_atom, double* hit_d2) {
   const __m512d vx = _mm512_set1_pd(xi), vy = _mm512_set1_pd(yi), vz = _mm512_set1_pd(zi);
-  const __m512d cutoff = _mm512_set1_pd(CutoffSquared);
   int hits = 0;
   for (int r = 0; r < runs; ++r) {
     const int hi = run_hi[r];
-    for (int j = run_lo[r]; j < hi; j += 8) {
-      const __mmask8 valid = hi - j >= 8 ? __mmask8(0xFF) : __mmask8((1u << (hi - j)) - 1);
-      const __m512d dx = _mm512_sub_pd(_mm512_maskz_loadu_pd(valid, x + j), vx);
-      const __m512d dy = _mm512_sub_pd(_mm512_maskz_loadu_pd(valid, y + j), vy);
-      const __m512d dz = _mm512_sub_pd(_mm512_maskz_loadu_pd(valid, z + j), vz);
-      const __m512d d2 =
-          _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(dx, dx), _mm512_mul_pd(dy, dy)), _mm512_mul_pd(dz, dz));
-      const __mmask8 near = _mm512_mask_cmp_pd_mask(valid, d2, cutoff, _CMP_LT_OQ);
-      // Packed in a register and stored whole: the buffers have room beyond the
-      // last hit, and a full store is much cheaper than a compressing one.
-      _mm512_storeu_pd(hit_d2 + hits, _mm512_maskz_compress_pd(near, d2));
-      // Eight lanes, not sixteen: the narrower compress is markedly cheaper.
-      const __m256i tags = _mm256_maskz_loadu_epi32(valid, tag + j);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(hit_atom + hits), _mm256_maskz_compress_epi32(near, tags));
-      hits += __builtin_popcount(near);
-    }
+    int j = run_lo[r];
+    for (; j + 8 <= hi; j += 8)
+      hits += avx512_hits_step(x, y, z, tag, j, 0xFF, vx, vy, vz, hit_atom + hits, hit_d2 + hits);
+    if (j < hi)
+      hits += avx512_hits_step(x, y, z, tag, j, static_cast<__mmask8>((1u << (hi - j)) - 1), vx, vy, vz,
+                               hit_atom + hits, hit_d2 + hits);
   }
   return hits;
 }
