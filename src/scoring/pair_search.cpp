@@ -96,13 +96,14 @@ __attribute__((target("avx512f"))) void avx512_cells(const double* d2, int count
                                                      int* cell) {
   const __m512d two = _mm512_set1_pd(2.0);
   const __m256i row_offset = _mm256_set1_epi32(row);
+  // Whole vectors: the hit buffers have room for eight more than any count,
+  // and what lies beyond the count is never used.
   for (int h = 0; h < count; h += 8) {
-    const __mmask8 valid = count - h >= 8 ? __mmask8(0xFF) : __mmask8((1u << (count - h)) - 1);
-    const __m512d distance = _mm512_sqrt_pd(_mm512_maskz_loadu_pd(valid, d2 + h));
+    const __m512d distance = _mm512_sqrt_pd(_mm512_loadu_pd(d2 + h));
     const __m256i bins = _mm512_cvttpd_epi32(_mm512_mul_pd(distance, two));
-    const __m256i columns = _mm512_castsi512_si256(_mm512_maskz_loadu_epi32(__mmask16(valid), column + h));
+    const __m256i columns = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(column + h));
     const __m256i cells = _mm256_add_epi32(_mm256_add_epi32(row_offset, columns), bins);
-    _mm512_mask_storeu_epi32(cell + h, __mmask16(valid), _mm512_castsi256_si512(cells));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(cell + h), cells);
   }
 }
 
