@@ -27,8 +27,8 @@ __attribute__((target("avx512f,avx512dq"))) bool add_run_in_units(const float* v
   const __m512d value_limit = _mm512_set1_pd(static_cast<double>(UnitLimit / 2));
   __m512i sum = _mm512_setzero_si512(), magnitude = _mm512_setzero_si512();
   __mmask8 inexact = 0;
-  for (int k = 0; k < count; k += 8) {
-    const __mmask8 valid = count - k >= 8 ? __mmask8(0xFF) : __mmask8((1u << (count - k)) - 1);
+  // Eight values from k; the lanes outside `valid` are zeros.
+  auto add_eight = [&](int k, __mmask8 valid) __attribute__((always_inline, target("avx512f,avx512dq"))) {
     // Widening and scaling by a power of two are exact (2^scale >= 1: no underflow;
     // an overflow gives an infinity, which fails the limit).
     const __m512d x = _mm512_mul_pd(_mm512_cvtps_pd(_mm512_castps512_ps256(_mm512_maskz_loadu_ps(valid, values + k))), scale);
@@ -39,7 +39,10 @@ __attribute__((target("avx512f,avx512dq"))) bool add_run_in_units(const float* v
     const __m512i units_of_x = _mm512_cvtpd_epi64(x);
     sum = _mm512_add_epi64(sum, units_of_x);
     magnitude = _mm512_add_epi64(magnitude, _mm512_abs_epi64(units_of_x));
-  }
+  };
+  int k = 0;
+  for (; k + 8 <= count; k += 8) add_eight(k, 0xFF);
+  if (k < count) add_eight(k, static_cast<__mmask8>((1u << (count - k)) - 1));
   if (inexact) return false;
   // At most 8 values of < 2^52 per lane: no lane overflows.
   const std::int64_t run_magnitude = _mm512_reduce_add_epi64(magnitude);
