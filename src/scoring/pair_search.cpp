@@ -108,19 +108,7 @@ __attribute__((target("avx512f"))) void avx512_cells(const double* d2, int count
 }
 
 // Bit k set when box k of the sixteen at lo/hi is within the cutoff of `own`:
-// the gap of PairSearch::gap_squared, box by box.
-template <typename Box>
-unsigned portable_near_boxes(const Box& own, const double* const lo[3], const double* const hi[3]) {
-  unsigned near = 0;
-  for (int k = 0; k < 16; ++k) {
-    double g[3];
-    for (int axis = 0; axis < 3; ++axis)
-      g[axis] = std::max(std::max(lo[axis][k] - own.hi[axis], own.lo[axis] - hi[axis][k]), 0.0);
-    if ((g[0] * g[0] + g[1] * g[1]) + g[2] * g[2] < CutoffSquared) near |= 1u << k;
-  }
-  return near;
-}
-
+// PairSearch::gap_squared for eight boxes at a time.
 template <typename Box>
 __attribute__((target("avx512f"))) unsigned avx512_near_boxes(const Box& own, const double* const lo[3],
                                                              const double* const hi[3]) {
@@ -232,7 +220,12 @@ void PairSearch::find_near_blocks(int block) {
     const int first = super * SuperBlockSize;
     const double* lo[3] = {box_lo_[0].data() + first, box_lo_[1].data() + first, box_lo_[2].data() + first};
     const double* hi[3] = {box_hi_[0].data() + first, box_hi_[1].data() + first, box_hi_[2].data() + first};
-    unsigned near = use_vector_kernels ? avx512_near_boxes(own, lo, hi) : portable_near_boxes(own, lo, hi);
+    unsigned near = 0;
+    if (use_vector_kernels)
+      near = avx512_near_boxes(own, lo, hi);
+    else
+      for (int k = 0; k < SuperBlockSize && first + k < static_cast<int>(boxes_.size()); ++k)
+        near |= static_cast<unsigned>(gap_squared(own, boxes_[first + k]) < CutoffSquared) << k;
     if (block > first) near &= ~0u << (block - first);  // blocks before this one are done
     for (; near; near &= near - 1) near_blocks_.push_back(first + __builtin_ctz(near));
   }
