@@ -75,14 +75,14 @@ __attribute__((target("avx512f,avx512vl"))) int avx512_hits(const double* x, con
   return hits;
 }
 
+// Every hit has a bin (see PairSearch::for_each_atom_cells): the bin is 2d, truncated.
 __attribute__((target("avx512f"))) void avx512_bins(const double* d2, int count, double* d, int* bin) {
-  const __m512d cutoff = _mm512_set1_pd(CutoffDistance), two = _mm512_set1_pd(2.0);
+  const __m512d two = _mm512_set1_pd(2.0);
   for (int h = 0; h < count; h += 8) {
     const __mmask8 valid = count - h >= 8 ? __mmask8(0xFF) : __mmask8((1u << (count - h)) - 1);
     const __m512d distance = _mm512_sqrt_pd(_mm512_maskz_loadu_pd(valid, d2 + h));
     _mm512_mask_storeu_pd(d + h, valid, distance);
-    const __mmask8 binned = _mm512_cmp_pd_mask(distance, cutoff, _CMP_LT_OQ);
-    const __m256i bins = _mm512_mask_cvttpd_epi32(_mm256_set1_epi32(-1), binned, _mm512_mul_pd(distance, two));
+    const __m256i bins = _mm512_cvttpd_epi32(_mm512_mul_pd(distance, two));
     _mm512_mask_storeu_epi32(bin + h, valid, _mm512_castsi256_si512(bins));
   }
 }

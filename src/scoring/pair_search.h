@@ -9,7 +9,7 @@
 namespace pairscore {
 
 // The later partners of one atom: positions in the structure, distances and
-// bins, in ascending order of position.
+// bins, in ascending order of position. Every partner has a bin (0..29).
 struct PairHits {
   int count;
   const int* atom;
@@ -41,8 +41,8 @@ class PairSearch {
   // The same pairs as cells of a table laid out [row][column][bin]:
   // visit(i, count, cells) for each atom i in ascending order, with
   // cells[h] = rows[i] + columns[j] + bin for its partners j in ascending
-  // order. Every hit has a bin: its squared distance is below 225, and the
-  // square root of the largest double below 225 is below 15.
+  // order. (Every hit has a bin: its squared distance is below 225, and the
+  // square root of the largest double below 225 is below 15.)
   template <typename Visit>
   void for_each_atom_cells(const StructureData& structure, const int* rows, const int* columns, Visit&& visit);
 
@@ -97,8 +97,7 @@ class PairSearch {
 template <typename Visit>
 void PairSearch::for_each_pair(const StructureData& structure, Visit&& visit) {
   for_each_atom(structure, [&](int i, const PairHits& hits) {
-    for (int h = 0; h < hits.count; ++h)
-      if (hits.bin[h] >= 0) visit(i, hits.atom[h], hits.distance[h], hits.bin[h]);
+    for (int h = 0; h < hits.count; ++h) visit(i, hits.atom[h], hits.distance[h], hits.bin[h]);
   });
 }
 

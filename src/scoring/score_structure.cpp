@@ -15,8 +15,7 @@ constexpr double CloseContactDistance = 2.0;
 void warn_close_contacts(const StructureData& s, int i, const PairHits& hits) {
   for (int h = 0; h < hits.count; ++h) {
     const int j = hits.atom[h];
-    if (hits.bin[h] < 0 || s.atom_residue[j] - s.atom_residue[i] <= 1 || !(hits.distance[h] < CloseContactDistance))
-      continue;
+    if (s.atom_residue[j] - s.atom_residue[i] <= 1 || !(hits.distance[h] < CloseContactDistance)) continue;
     std::fprintf(stderr, "warning! atoms %s-%s, %s-%s too close: %.1f\n", s.residue_name[s.atom_residue[i]].c_str(),
                  s.atom_name[i].c_str(), s.residue_name[s.atom_residue[j]].c_str(), s.atom_name[j].c_str(),
                  hits.distance[h]);
