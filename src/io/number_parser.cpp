@@ -59,7 +59,8 @@ std::uint64_t eight_digits(std::uint64_t word) {
 
 // A whole number below 2^52 as a double, through its bit pattern: 2^52 + n
 // less 2^52. (A conversion instruction would also wait for whatever last
-// wrote its register, chaining independent numbers together.)
+// wrote its register, chaining independent numbers together: every coordinate
+// field's division to the previous one's.)
 double small_whole_number(std::uint64_t n) {
   return std::bit_cast<double>(std::uint64_t{0x4330000000000000} | n) - 4503599627370496.0;
 }
@@ -153,13 +154,8 @@ const char* parse_fixed_decimal(const char* p, const char* end, double& value) {
   const std::uint64_t low = (std::uint64_t{1} << (8 * whole)) - 1;
   const std::uint64_t joined = (word & low) | ((word >> 8) & ~low & ((std::uint64_t{1} << (8 * count)) - 1));
   const std::uint64_t padded = (joined << (8 * (8 - count))) | ((ByteOnes * '0') >> (8 * count));
-  // Both operands are exact: the one rounding gives what strtod gives. The
-  // digits become a double through its bit pattern, 2^52 + digits less 2^52
-  // (exact below 2^52): a plain conversion instruction would wait for whatever
-  // last wrote its register, chaining every field's division to the previous one.
-  const double digits =
-      std::bit_cast<double>(std::uint64_t{0x4330000000000000} | eight_digits(padded)) - 4503599627370496.0;
-  const double magnitude = digits / ExactPowersOfTen[count - whole];
+  // Both operands are exact: the one rounding gives what strtod gives.
+  const double magnitude = small_whole_number(eight_digits(padded)) / ExactPowersOfTen[count - whole];
   value = negative ? -magnitude : magnitude;
   return p + 8;
 }
