@@ -12,7 +12,9 @@ namespace {
 constexpr std::int64_t UnitLimit = std::int64_t{1} << 53;  // partial sums stay below this many units
 constexpr int RunLength = 64;                               // values added as integers before one check
 
-bool use_vector_kernel = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
+bool has_vector_kernel() { return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq"); }
+
+bool use_vector_kernel = has_vector_kernel();
 
 // Adds a run of at most RunLength values, as integers, to `units` when that is
 // provably what the additions one by one would give; false, leaving `units`
@@ -55,9 +57,7 @@ __attribute__((target("avx512f,avx512dq"))) bool add_run_in_units(const float* v
 
 bool OrderedSum::vector_kernel() { return use_vector_kernel; }
 
-void OrderedSum::set_vector_kernel(bool on) {
-  use_vector_kernel = on && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
-}
+void OrderedSum::set_vector_kernel(bool on) { use_vector_kernel = on && has_vector_kernel(); }
 
 double OrderedSum::value() const { return in_units_ ? static_cast<double>(units_) * unit_ : total_; }
 
