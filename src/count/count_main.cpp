@@ -21,10 +21,6 @@
 namespace pairscore {
 namespace {
 
-constexpr int ExitOk = 0;
-constexpr int ExitFailure = 1;
-constexpr int ExitUnreadableInput = 2;
-
 const char* const Usage =
     "Usage: pairscore-count [options] FILE...\n"
     "Counts the pairs of heavy atoms in different residues closer than 15 A in the\n"
@@ -135,9 +131,5 @@ int run_count(const CountOptions& options) {
 
 int main(int argc, char** argv) {
   using namespace pairscore;
-  return run_tool("pairscore-count", [&] {
-    std::optional<CountOptions> options = parse_options(argc, argv);
-    if (!options) return std::fflush(stdout) == 0 ? ExitOk : ExitFailure;
-    return run_count(*options);
-  });
+  return run_tool("pairscore-count", argc, argv, parse_options, run_count);
 }

@@ -1,12 +1,7 @@
 #pragma once
+#include "driver/exit_status.h"
 
 namespace pairscore {
-
-// Exit statuses of pairscore.
-constexpr int ExitOk = 0;
-constexpr int ExitStartupStop = 1;
-constexpr int ExitUnreadableInput = 2;
-constexpr int ExitOutputFailed = 3;
 
 // Loads KindMap and PairPotential (StartupStop on bad data files).
 void init_potential();

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "driver/exit_status.h"
 #include "potential/startup_stop.h"
 
 namespace pairscore {
@@ -18,12 +19,16 @@ struct UsageError : std::runtime_error {
                    (answer == ':' ? " needs a value" : ""));
 }
 
-// Runs a companion tool's body; its errors are reported once, in one line
-// (usage errors with a hint), and end it with status 1.
-template <typename Body>
-int run_tool(const char* name, Body&& body) {
+// A companion tool's main(): parse(argc, argv) gives its options, or none when
+// it has answered --help or --version; run(options) does the work and gives
+// the exit status. Errors are reported once, in one line (usage errors with a
+// hint), and end the tool with ExitStartupStop.
+template <typename Parse, typename Run>
+int run_tool(const char* name, int argc, char** argv, Parse&& parse, Run&& run) {
   try {
-    return body();
+    auto options = parse(argc, argv);
+    if (!options) return std::fflush(stdout) == 0 ? ExitOk : ExitStartupStop;
+    return run(*options);
   } catch (const UsageError& error) {
     std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", name, error.what(), name);
   } catch (const StartupStop& stop) {
@@ -31,7 +36,7 @@ int run_tool(const char* name, Body&& body) {
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s: %s\n", name, error.what());
   }
-  return 1;
+  return ExitStartupStop;
 }
 
 // The output file, or standard output for an empty path.

@@ -86,9 +86,5 @@ int run_residues(const ResidueOptions& options) {
 
 int main(int argc, char** argv) {
   using namespace pairscore;
-  return run_tool("pairscore-residues", [&] {
-    std::optional<ResidueOptions> options = parse_options(argc, argv);
-    if (!options) return std::fflush(stdout) == 0 ? ExitOk : ExitStartupStop;
-    return run_residues(*options);
-  });
+  return run_tool("pairscore-residues", argc, argv, parse_options, run_residues);
 }
