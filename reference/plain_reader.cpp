@@ -2,6 +2,8 @@
 #include <cstdlib>
 #include <cmath>
 #include <cstring>
+#include <algorithm>
+#include <map>
 #include <vector>
 
 #include "plain.h"
@@ -19,9 +21,19 @@ bool read_structure(const std::string& path, StructureData& structure) {
   structure.clear();
   char line[120];
   char previous_key[11] = "";
+  std::map<std::string, char> chosen_alternate;
   while (std::fgets(line, sizeof line, file)) {
+    if (std::strncmp(line, "ENDMDL", 6) == 0) break;
     if (std::strncmp(line, "ATOM", 4) != 0) continue;
     std::size_t length = std::strlen(line);
+    if (length > 16 && !blank(line[16])) {
+      std::string position(line + 21, length > 21 ? std::min<std::size_t>(length - 21, 6) : 0);
+      auto [chosen, first] = chosen_alternate.emplace(position, line[16]);
+      if (!first && chosen->second != line[16]) {
+        ++structure.alternates_skipped;
+        continue;
+      }
+    }
     char key[11] = "";
     if (length > 17) std::strncat(key, line + 17, 10);
     if (structure.nresidues == 0 || std::strcmp(key, previous_key) != 0) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "io/number_parser.h"
+#include "scoring/conformer_filter.h"
 #include "scoring/residue_typer.h"
 #include "scoring/structure.h"
 
@@ -25,7 +26,10 @@ bool looks_like_mmcif(std::string_view bytes) {
 
 namespace {
 
-enum Column { Group, X, Y, Z, LabelComp, AuthComp, AuthAtom, LabelAtom, AuthAsym, LabelAsym, AuthSeq, LabelSeq, InsCode };
+enum Column {
+  X, Y, Z, Group, LabelComp, AuthComp, AuthAtom, LabelAtom, AuthAsym, LabelAsym, AuthSeq, LabelSeq, InsCode,
+  AltId, ModelNumber
+};
 
 // The first column of `preferred` that the table has, as an unquoted string
 // ("" for a missing value, "?" or ".").
@@ -52,16 +56,30 @@ bool parse_mmcif_text(std::string_view bytes, StructureData& structure) {
   }
   for (gemmi::cif::Block& block : document.blocks) {
     gemmi::cif::Table table =
-        block.find("_atom_site.", {"group_PDB", "Cartn_x", "Cartn_y", "Cartn_z", "?label_comp_id", "?auth_comp_id",
+        block.find("_atom_site.", {"Cartn_x", "Cartn_y", "Cartn_z", "?group_PDB", "?label_comp_id", "?auth_comp_id",
                                    "?auth_atom_id", "?label_atom_id", "?auth_asym_id", "?label_asym_id",
-                                   "?auth_seq_id", "?label_seq_id", "?pdbx_PDB_ins_code"});
+                                   "?auth_seq_id", "?label_seq_id", "?pdbx_PDB_ins_code", "?label_alt_id",
+                                   "?pdbx_PDB_model_num"});
     if (!table.ok()) continue;
     std::array<std::string, 4> previous_key;
     ResidueTyper typer;
+    ConformerFilter conformers;
+    // Only the first model is read: the rows of the first row's model number.
+    std::string first_model;
+    if (table.length() > 0) {
+      gemmi::cif::Table::Row first_row = table[0];
+      first_model = value(first_row, {ModelNumber});
+    }
     for (gemmi::cif::Table::Row row : table) {
-      if (gemmi::cif::as_string(row[Group]) != "ATOM") continue;
+      // Without a group column every row is an atom row.
+      if (row.has(Group) && gemmi::cif::as_string(row[Group]) != "ATOM") continue;
+      if (value(row, {ModelNumber}) != first_model) continue;
       std::array<std::string, 4> key = {value(row, {LabelComp, AuthComp}), value(row, {AuthAsym, LabelAsym}),
                                         value(row, {AuthSeq, LabelSeq}), value(row, {InsCode})};
+      if (!conformers.keep(key[1] + '\0' + key[2] + '\0' + key[3], value(row, {AltId}))) {
+        ++structure.alternates_skipped;
+        continue;
+      }
       if (structure.nresidues == 0 || key != previous_key) {
         structure.add_residue(key[0], key[1], key[2], key[3]);
         typer.begin_residue(key[0]);

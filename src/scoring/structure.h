@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,8 @@ struct StructureData {
   std::vector<std::string> residue_chain, residue_number, residue_insertion;
   int natoms = 0;
   int nresidues = 0;
+  // Atom records left out as another conformer than the one read.
+  int alternates_skipped = 0;
 
   void clear();
   void add_residue(std::string_view name, std::string_view chain = {}, std::string_view number = {},
@@ -33,8 +36,15 @@ struct StructureData {
 
 extern StructureData Structure;
 
-// Reads the coordinate file `name` into Structure. Writes the open warning and
-// returns false when the file cannot be read; Structure is then empty.
+// Reads the coordinate file `name` into `structure` for a program to use.
+// Gives the warning line when the file cannot be read or no residue was read
+// from it, and nothing when it holds a structure to score.
+std::optional<std::string> structure_problem(const std::string& name, StructureData& structure);
+
+// The same, writing the warning to standard error; false when there was one.
+bool read_coordinate_file(const std::string& name, StructureData& structure);
+
+// read_coordinate_file into Structure, then the verbose residue and atom counts.
 bool read_structure(const std::string& name);
 
 // Reads a coordinate file into `structure` without any message; false when it

@@ -7,6 +7,7 @@
 #include "io/gzip.h"
 #include "io/line_pieces.h"
 #include "io/number_parser.h"
+#include "scoring/conformer_filter.h"
 #include "scoring/residue_typer.h"
 #include "scoring/structure.h"
 
@@ -25,6 +26,7 @@ void StructureData::clear() {
   residue_insertion.clear();
   natoms = 0;
   nresidues = 0;
+  alternates_skipped = 0;
   atom_residue.reserve(MaxAtoms);
   atom_type.reserve(MaxAtoms);
   atom_name.reserve(MaxAtoms);
@@ -59,6 +61,8 @@ constexpr std::size_t CoordinateColumn = 30;  // column 31 onward
 constexpr std::size_t ChainColumn = 21;       // column 22
 constexpr std::size_t NumberColumn = 22;      // columns 23-26
 constexpr std::size_t InsertionColumn = 26;   // column 27
+constexpr std::size_t AlternateColumn = 16;   // column 17
+constexpr std::size_t PositionLength = 6;     // columns 22-27: chain, number, insertion code
 
 std::string_view columns(std::string_view line, std::size_t first, std::size_t count) {
   if (first >= line.size()) return {};
@@ -86,6 +90,12 @@ std::string_view atom_name_of(std::string_view line) {
   return parse_word(field.data(), field.data() + field.size(), name) ? name : field;
 }
 
+// Column 17, or nothing when the line ends before it or it is blank.
+std::string_view alternate_of(std::string_view line) {
+  if (line.size() <= AlternateColumn || is_space(line[AlternateColumn])) return {};
+  return line.substr(AlternateColumn, 1);
+}
+
 bool read_coordinates(std::string_view line, std::array<double, 3>& xyz) {
   if (line.size() <= CoordinateColumn) return false;
   const char* p = line.data() + CoordinateColumn;
@@ -109,8 +119,14 @@ void parse_pdb_text(std::string_view bytes, StructureData& structure) {
   std::string_view line;
   std::string_view previous_key;
   ResidueTyper typer;
+  ConformerFilter conformers;
   while (lines.next(LineBufferSize, line)) {
+    if (line.starts_with("ENDMDL")) break;  // only the first model is read
     if (!line.starts_with("ATOM")) continue;
+    if (!conformers.keep(columns(line, ChainColumn, PositionLength), alternate_of(line))) {
+      ++structure.alternates_skipped;
+      continue;
+    }
     std::string_view key = columns(line, ResidueColumn, ResidueKeyLength);
     if (structure.nresidues == 0 || !same_key(key, previous_key)) {
       structure.add_residue(columns(line, ResidueColumn, ResidueNameLength), trimmed(columns(line, ChainColumn, 1)),
@@ -149,11 +165,20 @@ bool load_structure_file(const std::string& name, StructureData& structure) {
   return parse_structure_bytes(bytes.view(), structure);
 }
 
+std::optional<std::string> structure_problem(const std::string& name, StructureData& structure) {
+  if (!load_structure_file(name, structure)) return "Warning, Fail to open file: " + name + "\n";
+  if (structure.nresidues == 0) return "Warning, no ATOM records in file: " + name + "\n";
+  return std::nullopt;
+}
+
+bool read_coordinate_file(const std::string& name, StructureData& structure) {
+  const std::optional<std::string> warning = structure_problem(name, structure);
+  if (warning) std::fputs(warning->c_str(), stderr);
+  return !warning;
+}
+
 bool read_structure(const std::string& name) {
-  if (!load_structure_file(name, Structure)) {
-    std::fprintf(stderr, "Warning, Fail to open file: %s\n", name.c_str());
-    return false;
-  }
+  if (!read_coordinate_file(name, Structure)) return false;
   if (Verbosity > 0) {
     std::fprintf(stderr, "number of residues: %d\n", Structure.nresidues);
     std::fprintf(stderr, "number of atoms: %d\n", Structure.natoms);

@@ -10,8 +10,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 pairscore=$(readlink -f "$1")
 converter=$2
 cd "$3" || exit 1
-score() {  # score FILE OUT ERR: the totals alone (the name differs), and -V messages
-  env DATADIR=data "$pairscore" -V "$1" 2>"$3" | awk '{ print $NF }' >"$2"
+score() {  # score FILE OUT ERR: the totals alone and -V messages, without the file's name (it differs)
+  env DATADIR=data "$pairscore" -V "$1" 2>"$3.raw" | awk '{ print $NF }' >"$2"
+  sed -E 's/^(Warning, .* file: ).*/\1/' "$3.raw" >"$3"
 }
 
 structures=(examples/*.pdb tests/data/*.pdb)
@@ -46,14 +47,16 @@ expect_status() {  # expect_status NAME STATUS STDOUT STDERR FILE
   check "$1" test "$got" = "$2" -a "$(cat "$work/out")" = "$3" -a "$(cat "$work/err")" = "$4"
 }
 d=tests/data/formats
-expect_status "committed mmCIF" 0 "$d/ala_gly.cif 0.006066" "" "$d/ala_gly.cif"
-expect_status "gzip is recognised by its magic, whatever the name" 0 "$d/ala_gly_gz_named.pdb 0.006066" "" "$d/ala_gly_gz_named.pdb"
+ala_gly=$(env DATADIR=data "$pairscore" tests/data/ala_gly.pdb | awk '{ print $2 }')  # the same atoms as PDB text
+expect_status "committed mmCIF" 0 "$d/ala_gly.cif $ala_gly" "" "$d/ala_gly.cif"
+expect_status "gzip is recognised by its magic, whatever the name" 0 "$d/ala_gly_gz_named.pdb $ala_gly" "" "$d/ala_gly_gz_named.pdb"
 expect_status "truncated gzip: unreadable" 2 "" "Warning, Fail to open file: $d/truncated.pdb.gz" "$d/truncated.pdb.gz"
 expect_status "gzip magic followed by garbage: unreadable" 2 "" "Warning, Fail to open file: $d/damaged.gz" "$d/damaged.gz"
 expect_status "mmCIF with a broken loop: unreadable" 2 "" "Warning, Fail to open file: $d/broken_loop.cif" "$d/broken_loop.cif"
-expect_status "mmCIF without _atom_site: no atoms, like a PDB file without ATOM records" 0 "$d/no_atom_site.cif 0.000000" "" "$d/no_atom_site.cif"
+expect_status "mmCIF without _atom_site: no atoms, like a PDB file without ATOM records" 2 "" \
+  "Warning, no ATOM records in file: $d/no_atom_site.cif" "$d/no_atom_site.cif"
 gzip -c "$d/ala_gly.cif" >"$work/ala_gly.cif.gz"
-expect_status "gzipped mmCIF" 0 "$work/ala_gly.cif.gz 0.006066" "" "$work/ala_gly.cif.gz"
+expect_status "gzipped mmCIF" 0 "$work/ala_gly.cif.gz $ala_gly" "" "$work/ala_gly.cif.gz"
 { gzip -c tests/data/ala_gly.pdb; gzip -c tests/data/gly_ala.pdb; } >"$work/two_members.gz"
 env DATADIR=data "$pairscore" -V "$work/two_members.gz" 2>"$work/err" >/dev/null
 check "a gzip file of two members is read whole" grep -q '^number of atoms: 4$' "$work/err"

@@ -13,8 +13,8 @@ err_is() { [[ "$(cat "$work/err")" == "$1" ]]; }
 err_tail_is() { [[ "$(tail -n 4 "$work/err")" == "$1" ]]; }
 number_line() { grep -q -E "^$1 -?([0-9]+\.[0-9]{6}|inf)$" "$work/out"; }
 
-run hostile/garbage.bin; check "binary garbage: status 0 and a line" test $? = 0
-check "binary garbage: the line holds a number" number_line hostile/garbage.bin
+run hostile/garbage.bin; check "binary garbage: no ATOM records, status 2" test $? = 2
+check "binary garbage: a warning and no line" test ! -s "$work/out" -a "$(cat "$work/err")" = "Warning, no ATOM records in file: hostile/garbage.bin"
 
 run hostile/nul_in_record.pdb
 check "a NUL ends the record's text: that atom lacks coordinates, the rest scores" out_is "hostile/nul_in_record.pdb -0.007994"

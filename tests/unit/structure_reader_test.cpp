@@ -18,10 +18,10 @@ StructureData parse(const std::string& text) {
   return s;
 }
 
-TEST(StructureReader, ResidueKeysChainsInsertionCodesAndAltlocs) {
+TEST(StructureReader, ResidueKeysChainsAndInsertionCodes) {
   StructureData s = parse(atom_line("N", "ALA", 1, 0, 0, 0) +
-                          atom_line("CA", "ALA", 1, 1, 0, 0, 'A', ' ', 'A') +
-                          atom_line("CA", "ALA", 1, 1.1, 0, 0, 'A', ' ', 'B') +  // altloc: same residue
+                          atom_line("CA", "ALA", 1, 1, 0, 0) +
+                          atom_line("CB", "ALA", 1, 1.1, 0, 0) +
                           "HETATM    1  O   HOH A 100       0.000   0.000   0.000\n" +
                           "TER\n" +
                           atom_line("CA", "ALA", 1, 2, 0, 0) +   // same key after TER/HETATM: same residue
@@ -38,6 +38,94 @@ TEST(StructureReader, ResidueKeysChainsInsertionCodesAndAltlocs) {
   EXPECT_EQ(s.residue_name[5], "HSD");
   EXPECT_EQ(s.atom_type[7], 44);  // HSD CA is HIS CA
   EXPECT_EQ(s.atom_xyz[2][0], 1.1);
+}
+
+// What is read of files with several models and alternate locations: the
+// x coordinates of the atoms kept, and the residues begun.
+struct LayoutCase {
+  const char* what;
+  std::string text;
+  std::vector<double> xs;
+  int nresidues;
+  int alternates_skipped;
+};
+
+std::vector<double> xs_of(const StructureData& s) {
+  std::vector<double> xs;
+  for (const auto& xyz : s.atom_xyz) xs.push_back(xyz[0]);
+  return xs;
+}
+
+TEST(StructureReader, OneModelAndOneConformer) {
+  auto alt = [](const char* name, const char* residue, int number, double x, char altloc, char chain = 'A') {
+    return atom_line(name, residue, number, x, 0, 0, chain, ' ', altloc);
+  };
+  const LayoutCase cases[] = {
+      {"only the first model",
+       "MODEL        1\n" + alt("CA", "ALA", 1, 1, ' ') + "ENDMDL\nMODEL        2\n" + alt("CA", "ALA", 1, 2, ' ') + "ENDMDL\n",
+       {1}, 1, 0},
+      {"an ENDMDL without MODEL ends the reading too", alt("CA", "ALA", 1, 1, ' ') + "ENDMDL\n" + alt("CA", "GLY", 2, 2, ' '),
+       {1}, 1, 0},
+      {"the first indicator of a position is read", alt("CA", "ALA", 1, 1, 'A') + alt("CA", "ALA", 1, 2, 'B') +
+       alt("CB", "ALA", 1, 3, 'A') + alt("CB", "ALA", 1, 4, 'B'), {1, 3}, 1, 2},
+      {"whichever letter it is", alt("CA", "ALA", 1, 1, 'B') + alt("CA", "ALA", 1, 2, 'A'), {1}, 1, 1},
+      {"lines without an indicator are always read", alt("N", "ALA", 1, 0, ' ') + alt("CA", "ALA", 1, 1, 'A') +
+       alt("CA", "ALA", 1, 2, 'B') + alt("C", "ALA", 1, 3, ' '), {0, 1, 3}, 1, 1},
+      {"each position fixes its own", alt("CA", "ALA", 1, 1, 'B') + alt("CA", "ALA", 1, 2, 'A') +
+       alt("CA", "GLY", 2, 3, 'A') + alt("CA", "GLY", 2, 4, 'B') + alt("CA", "GLY", 2, 5, 'B', 'C'), {1, 3, 5}, 3, 2},
+      {"microheterogeneity: the other residue name is no residue", alt("CA", "PRO", 22, 1, 'A') +
+       alt("CA", "SER", 22, 2, 'B') + alt("CB", "SER", 22, 3, 'C') + alt("CA", "GLU", 23, 4, ' '), {1, 4}, 2, 2},
+      {"a skipped line does not change the previous key", alt("CA", "ALA", 1, 1, 'A') + alt("CA", "GLY", 2, 2, ' ') +
+       alt("CB", "ALA", 1, 3, 'B') + alt("C", "GLY", 2, 4, ' '), {1, 2, 4}, 2, 1},
+      {"a line too short for column 17 has no indicator", alt("CA", "ALA", 1, 1, 'A') + "ATOM      1  CA \n" +
+       alt("CA", "ALA", 1, 2, ' '), {1, 2}, 3, 0},
+  };
+  for (const LayoutCase& c : cases) {
+    StructureData s = parse(c.text);
+    EXPECT_EQ(xs_of(s), c.xs) << c.what;
+    EXPECT_EQ(s.nresidues, c.nresidues) << c.what;
+    EXPECT_EQ(s.alternates_skipped, c.alternates_skipped) << c.what;
+  }
+}
+
+TEST(StructureReader, SkippedConformersDrawNoVerboseReport) {
+  VerbosityScope verbose(1);
+  std::string err = stderr_of([] {
+    parse(atom_line("CA", "ALA", 1, 0, 0, 0, 'A', ' ', 'A') + atom_line("CA", "HOH", 1, 0, 0, 0, 'A', ' ', 'B'));
+  });
+  EXPECT_EQ(err, "");
+}
+
+// mmCIF rows with the columns that tell models and conformers apart.
+std::string cif_rows(const std::string& rows, bool with_group = true) {
+  std::string text = "data_t\nloop_\n";
+  if (with_group) text += "_atom_site.group_PDB\n";
+  text += "_atom_site.label_atom_id\n_atom_site.label_alt_id\n_atom_site.label_comp_id\n_atom_site.auth_asym_id\n"
+          "_atom_site.auth_seq_id\n_atom_site.pdbx_PDB_ins_code\n_atom_site.Cartn_x\n_atom_site.Cartn_y\n"
+          "_atom_site.Cartn_z\n_atom_site.pdbx_PDB_model_num\n";
+  return text + rows;
+}
+
+TEST(MmcifReader, OneModelAndOneConformer) {
+  const LayoutCase cases[] = {
+      {"only the rows of the first row's model", cif_rows("ATOM CA . ALA A 1 ? 1 0 0 2\nATOM CA . GLY A 2 ? 2 0 0 2\n"
+                                                           "ATOM CA . ALA A 1 ? 3 0 0 3\nATOM CB . ALA A 1 ? 4 0 0 2\n"),
+       {1, 2, 4}, 3, 0},
+      {"the first alt id of a position; '.' and '?' mean none",
+       cif_rows("ATOM N . ALA A 1 ? 0 0 0 1\nATOM CA B ALA A 1 ? 1 0 0 1\nATOM CA A ALA A 1 ? 2 0 0 1\n"
+                "ATOM CB ? ALA A 1 ? 3 0 0 1\nATOM CA A SER A 1 ? 4 0 0 1\nATOM CA A GLY A 1 B 5 0 0 1\n"),
+       {0, 1, 3, 5}, 2, 2},
+      {"without group_PDB every row is an atom row", cif_rows("CA . ALA A 1 ? 1 0 0 1\nCA . GLY A 2 ? 2 0 0 1\n", false),
+       {1, 2}, 2, 0},
+      {"HETATM rows are not", cif_rows("HETATM CA . ALA A 1 ? 1 0 0 1\nATOM CA . GLY A 2 ? 2 0 0 1\n"), {2}, 1, 0},
+  };
+  for (const LayoutCase& c : cases) {
+    StructureData s;
+    ASSERT_TRUE(parse_mmcif_text(c.text, s)) << c.what;
+    EXPECT_EQ(xs_of(s), c.xs) << c.what;
+    EXPECT_EQ(s.nresidues, c.nresidues) << c.what;
+    EXPECT_EQ(s.alternates_skipped, c.alternates_skipped) << c.what;
+  }
 }
 
 TEST(StructureReader, AtomNamesAndFreeFormatCoordinates) {
