@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "count/pair_counter.h"
+#include "driver/output_file.h"
 #include "driver/tool_support.h"
 #include "io/file_bytes.h"
 #include "potential/data_path.h"
@@ -65,7 +66,7 @@ std::optional<CountOptions> parse_options(int argc, char** argv) {
       case 'l': options.list_paths.emplace_back(optarg); break;
       case 'h': std::fputs(Usage, stdout); return std::nullopt;
       case VersionOption: std::printf("pairscore-count %s\n", PAIRSCORE_VERSION); return std::nullopt;
-      default: throw_bad_option(c, argv[optind - 1]);
+      default: throw_bad_option(c, argc, argv);
     }
   }
   for (int k = optind; k < argc; ++k) options.structures.emplace_back(argv[k]);
@@ -97,21 +98,28 @@ int run_count(const CountOptions& options) {
   if (!kinds_text) stop_unreadable(options.kinds_path);
   parse_kind_map(*kinds_text, options.kinds_path, KindMap);
 
+  // Created before any structure is read, so that a run that cannot write
+  // its result stops before the long part.
+  OutputFile out(options.output_path);
+
   PairCounter counter(KindMap);
   const bool show_progress = isatty(STDERR_FILENO);
   bool unreadable = false;
+  int read = 0;
   StructureData structure;
   for (std::size_t k = 0; k < structures.size(); ++k) {
     if (show_progress) std::fprintf(stderr, "\rpairscore-count: %zu/%zu files", k + 1, structures.size());
-    if (!load_structure_file(structures[k], structure)) {
+    if (const std::optional<std::string> warning = structure_problem(structures[k], structure)) {
       if (show_progress) std::fputc('\n', stderr);
-      std::fprintf(stderr, "Warning, Fail to open file: %s\n", structures[k].c_str());
+      std::fputs(warning->c_str(), stderr);
       unreadable = true;
       continue;
     }
     counter.add(structure);
+    ++read;
   }
   if (show_progress && !structures.empty()) std::fputc('\n', stderr);
+  if (read == 0) throw std::runtime_error("no structure could be read; no pair counts written");
 
   if (int pairs = counter.pairs_without_reference(true))
     std::fprintf(stderr,
@@ -120,9 +128,8 @@ int run_count(const CountOptions& options) {
                  pairs);
 
   const std::string text = counter.file_text();
-  std::FILE* out = open_output(options.output_path);
-  std::fwrite(text.data(), 1, text.size(), out);
-  finish_output(out, options.output_path);
+  std::fwrite(text.data(), 1, text.size(), out.stream());
+  out.commit();
   return unreadable ? ExitUnreadableInput : ExitOk;
 }
 

@@ -1,5 +1,9 @@
 #pragma once
+#include <getopt.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -13,10 +17,23 @@ struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The argument in which getopt met a bad option. An unknown letter inside a
+// group of short options, as in "-nosym", leaves optind on that argument;
+// anywhere else getopt has moved past it.
+inline const char* bad_option_argument(int argc, char** argv) {
+  auto short_group_with = [](const char* argument, int letter) {
+    return argument[0] == '-' && argument[1] != '-' && letter != 0 && std::strchr(argument + 1, letter) != nullptr;
+  };
+  const char* previous = optind > 1 ? argv[optind - 1] : nullptr;
+  if (previous && short_group_with(previous, optopt) && previous[std::strlen(previous) - 1] == optopt) return previous;
+  if (optind < argc && short_group_with(argv[optind], optopt)) return argv[optind];
+  return previous ? previous : "";
+}
+
 // getopt's answer for a missing value (':') or an unknown option.
-[[noreturn]] inline void throw_bad_option(int answer, const char* option) {
-  throw UsageError(std::string(answer == ':' ? "option " : "unknown option ") + option +
-                   (answer == ':' ? " needs a value" : ""));
+[[noreturn]] inline void throw_bad_option(int answer, int argc, char** argv) {
+  const std::string option = bad_option_argument(argc, argv);
+  throw UsageError(answer == ':' ? "option " + option + " needs a value" : "unknown option " + option);
 }
 
 // A companion tool's main(): parse(argc, argv) gives its options, or none when
@@ -37,20 +54,6 @@ int run_tool(const char* name, int argc, char** argv, Parse&& parse, Run&& run) 
     std::fprintf(stderr, "%s: %s\n", name, error.what());
   }
   return ExitStartupStop;
-}
-
-// The output file, or standard output for an empty path.
-inline std::FILE* open_output(const std::string& path) {
-  std::FILE* out = path.empty() ? stdout : std::fopen(path.c_str(), "w");
-  if (!out) throw std::runtime_error("cannot write " + path);
-  return out;
-}
-
-// Closes the output (flushes standard output); what could not be written is an error.
-inline void finish_output(std::FILE* out, const std::string& path) {
-  const bool failed_before = std::ferror(out) != 0;
-  const bool failed = (out == stdout ? std::fflush(out) : std::fclose(out)) != 0;
-  if (failed_before || failed) throw std::runtime_error("cannot write " + (path.empty() ? "the output" : path));
 }
 
 }  // namespace pairscore

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/output_file.h"
 #include "driver/run_pairscore.h"
 #include "driver/settings.h"
 #include "driver/tool_support.h"
@@ -54,7 +55,7 @@ std::optional<ResidueOptions> parse_options(int argc, char** argv) {
       case NosymOption: Symmetrize = false; break;
       case 'h': std::fputs(Usage, stdout); return std::nullopt;
       case VersionOption: std::printf("pairscore-residues %s\n", PAIRSCORE_VERSION); return std::nullopt;
-      default: throw_bad_option(c, argv[optind - 1]);
+      default: throw_bad_option(c, argc, argv);
     }
   }
   for (int k = optind; k < argc; ++k) options.structures.emplace_back(argv[k]);
@@ -63,7 +64,8 @@ std::optional<ResidueOptions> parse_options(int argc, char** argv) {
 
 int run_residues(const ResidueOptions& options) {
   init_potential();
-  std::FILE* out = open_output(options.output_path);
+  OutputFile output(options.output_path);
+  std::FILE* out = output.stream();
   std::fputs("file\tchain\tresidue\tinsertion\tname\tenergy\n", out);
   bool unreadable = false;
   for (const std::string& name : options.structures) {
@@ -77,7 +79,7 @@ int run_residues(const ResidueOptions& options) {
                    Structure.residue_number[r].c_str(), Structure.residue_insertion[r].c_str(),
                    Structure.residue_name[r].c_str(), energies[r]);
   }
-  finish_output(out, options.output_path);
+  output.commit();
   return unreadable ? ExitUnreadableInput : ExitOk;
 }
 

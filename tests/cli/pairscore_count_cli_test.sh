@@ -37,7 +37,34 @@ check "an unknown option: status 1 and a hint" test $? = 1 -a "$(head -1 "$work/
 check "a missing option value: status 1" test $? = 1
 "$count" -k missing.dat ala_gly.pdb >/dev/null 2>"$work/err"
 check "an unreadable kind map: status 1" test $? = 1 -a "$(cat "$work/err")" = "Warning, Fail to open file: missing.dat"
-"$count" -k potential/amino.dat -o "$work/no/such/dir/out" ala_gly.pdb 2>"$work/err"
-check "an output that cannot be written: status 1" test $? = 1 -a -s "$work/err"
+"$count" -k potential/amino.dat -o "$work/no/such/dir/out" missing.pdb 2>"$work/err"
+check "an output into a missing directory: status 1 and why, before any structure is read" test $? = 1 -a \
+  "$(cat "$work/err")" = "pairscore-count: cannot write $work/no/such/dir/out: No such file or directory"
+echo old >"$work/kept"
+"$count" -k potential/amino.dat -o "$work/kept" missing.pdb 2>"$work/err"
+check "no structure read: status 1 and a message" test $? = 1 -a "$(tail -1 "$work/err")" = \
+  "pairscore-count: no structure could be read; no pair counts written"
+check "no structure read: the earlier file is left as it was" test "$(cat "$work/kept")" = old
+"$count" -k potential/amino.dat -l /dev/null >"$work/out" 2>"$work/err"
+check "an empty list: status 1, nothing written" test $? = 1 -a ! -s "$work/out" -a -s "$work/err"
+check "no temporary file is left behind" test -z "$(find "$work" -name '.pairscore-output.*')"
+
+# Interrupted while counting: no half-written file, the earlier one unchanged.
+yes ala_gly.pdb | head -n 2000000 >"$work/many"
+mkdir "$work/interrupted"
+echo old >"$work/interrupted/kivex.1"
+"$count" -k potential/amino.dat -l "$work/many" -o "$work/interrupted/kivex.1" 2>/dev/null &
+counting=$!
+for _ in $(seq 100); do [[ -n "$(find "$work/interrupted" -name '.pairscore-output.*')" ]] && break; sleep 0.05; done
+kill -TERM "$counting"
+wait "$counting"
+check "interrupted: ended by the signal" test $? = 143
+check "interrupted: the earlier file unchanged, no temporary file" test "$(ls -A "$work/interrupted")" = kivex.1 -a \
+  "$(cat "$work/interrupted/kivex.1")" = old
+"$count" -k potential/amino.dat -o "$work/interrupted/kivex.1" ala_gly.pdb
+check "a finished run replaces it" cmp -s "$work/interrupted/kivex.1" <("$count" -k potential/amino.dat ala_gly.pdb 2>/dev/null)
+touch "$work/new"
+check "with the mode of a newly created file" test "$(stat -c %a "$work/interrupted/kivex.1")" = "$(stat -c %a "$work/new")"
+check "and leaves no temporary file" test "$(ls -A "$work/interrupted")" = kivex.1
 
 finish

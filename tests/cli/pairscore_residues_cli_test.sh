@@ -19,6 +19,9 @@ check "--help" grep -q '^Usage: pairscore-residues' <("$residues" --help)
 check "--version" test "$("$residues" --version | cut -d' ' -f1)" = pairscore-residues
 "$residues" --bogus 2>/dev/null
 check "an unknown option: status 1" test $? = 1
+"$residues" -nosym ala_gly.pdb 2>"$work/err"
+check "an unknown option is named, inside a group of short options too" test $? = 1 -a "$(head -1 "$work/err")" = \
+  "pairscore-residues: unknown option -nosym"
 env DATADIR=nowhere "$residues" ala_gly.pdb >/dev/null 2>&1
 check "missing data files: status 1" test $? = 1
 finish
