@@ -16,3 +16,12 @@ finish() {
   echo "$passed passed, $failed failed"
   [[ $failed == 0 ]]
 }
+# readme_block FILE TEXT: the indented code block that follows the first line
+# of FILE containing TEXT, without its indentation, so a test runs a recipe
+# exactly as the README shows it.
+readme_block() {
+  awk -v text="$2" 'found == 0 && index($0, text) { found = 1; next }
+    found == 1 && /^    / { in_block = 1; print substr($0, 5); next }
+    found == 1 && in_block && /^$/ { print ""; next }
+    found == 1 && in_block { exit }' "$1"
+}
