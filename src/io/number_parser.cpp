@@ -1,6 +1,10 @@
 #include "io/number_parser.h"
 
+#include "io/x86_kernels.h"
+
+#if PAIRSCORE_X86_KERNELS
 #include <emmintrin.h>
+#endif
 
 #include <bit>
 #include <climits>
@@ -76,6 +80,7 @@ std::uint64_t short_digits(const char* p, int length) {
 // Bit k of `white` / `digits` is set when p[k] is white space / a digit, k < 64.
 void classify_64_bytes(const char* p, std::uint64_t& white, std::uint64_t& digits) {
   white = digits = 0;
+#if PAIRSCORE_X86_KERNELS
   for (int k = 0; k < 4; ++k) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
     const __m128i from_tab = _mm_sub_epi8(bytes, _mm_set1_epi8('\t'));  // \t \n \v \f \r: 0..4
@@ -86,6 +91,13 @@ void classify_64_bytes(const char* p, std::uint64_t& white, std::uint64_t& digit
     white |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(is_white))) << (16 * k);
     digits |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(is_digit))) << (16 * k);
   }
+#else
+  for (int k = 0; k < 64; ++k) {
+    const unsigned char c = static_cast<unsigned char>(p[k]);
+    white |= static_cast<std::uint64_t>(is_space(static_cast<char>(c))) << k;
+    digits |= static_cast<std::uint64_t>(static_cast<unsigned char>(c - '0') <= 9) << k;
+  }
+#endif
 }
 
 // Reads the whole numbers of a row 64 bytes at a time, as parse_number_row's

@@ -1,6 +1,10 @@
 #include "scoring/ordered_sum.h"
 
+#include "io/x86_kernels.h"
+
+#if PAIRSCORE_X86_KERNELS
 #include <immintrin.h>
+#endif
 
 #include <cmath>
 #include <cstdlib>
@@ -12,10 +16,15 @@ namespace {
 constexpr std::int64_t UnitLimit = std::int64_t{1} << 53;  // partial sums stay below this many units
 constexpr int RunLength = 64;                               // values added as integers before one check
 
+#if PAIRSCORE_X86_KERNELS
 bool has_vector_kernel() { return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq"); }
+#else
+bool has_vector_kernel() { return false; }
+#endif
 
 bool use_vector_kernel = has_vector_kernel();
 
+#if PAIRSCORE_X86_KERNELS
 // Adds a run of at most RunLength values, as integers, to `units` when that is
 // provably what the additions one by one would give; false, leaving `units`
 // unchanged, when not. Proof: every value is a whole number of units x with
@@ -53,6 +62,8 @@ __attribute__((target("avx512f,avx512dq"))) bool add_run_in_units(const float* v
   return true;
 }
 
+#endif
+
 }  // namespace
 
 bool OrderedSum::vector_kernel() { return use_vector_kernel; }
@@ -62,10 +73,13 @@ void OrderedSum::set_vector_kernel(bool on) { use_vector_kernel = on && has_vect
 double OrderedSum::value() const { return in_units_ ? static_cast<double>(units_) * unit_ : total_; }
 
 void OrderedSum::add(const float* values, int count) {
-  if (use_vector_kernel)
+#if PAIRSCORE_X86_KERNELS
+  if (use_vector_kernel) {
     add_in_units(values, count);
-  else
-    add_one_by_one(values, count);
+    return;
+  }
+#endif
+  add_one_by_one(values, count);
 }
 
 void OrderedSum::add_one_by_one(const float* values, int count) {
@@ -76,6 +90,7 @@ void OrderedSum::add_one_by_one(const float* values, int count) {
   for (int k = 0; k < count; ++k) total_ += static_cast<double>(values[k]);
 }
 
+#if PAIRSCORE_X86_KERNELS
 // The finest units the total is a whole number of: a double with exponent E
 // is a whole number of its own ulp, 2^(E-52), and has fewer than 2^53 of them.
 // Only scales 0..1022 are used, so that 2^scale and 2^-scale are normal
@@ -98,5 +113,6 @@ void OrderedSum::add_in_units(const float* values, int count) {
     add_one_by_one(values + start, run);
   }
 }
+#endif
 
 }  // namespace pairscore

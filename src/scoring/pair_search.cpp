@@ -1,6 +1,10 @@
 #include "scoring/pair_search.h"
 
+#include "io/x86_kernels.h"
+
+#if PAIRSCORE_X86_KERNELS
 #include <immintrin.h>
+#endif
 
 #include <limits>
 
@@ -38,6 +42,13 @@ void portable_bins(const double* d2, int count, double* d, int* bin) {
     bin[h] = distance_bin(d[h]);
   }
 }
+
+// cell[h] = row + column[h] + bin of sqrt(d2[h]), for hits (d2 below the cutoff squared).
+void portable_cells(const double* d2, int count, const int* column, int row, int* cell) {
+  for (int h = 0; h < count; ++h) cell[h] = row + column[h] + static_cast<int>(2 * std::sqrt(d2[h]));
+}
+
+#if PAIRSCORE_X86_KERNELS
 
 // One step of avx512_hits: eight atoms from j (those of `valid`).
 __attribute__((target("avx512f,avx512vl"), always_inline)) inline int avx512_hits_step(
@@ -87,11 +98,6 @@ __attribute__((target("avx512f"))) void avx512_bins(const double* d2, int count,
   }
 }
 
-// cell[h] = row + column[h] + bin of sqrt(d2[h]), for hits (d2 below the cutoff squared).
-void portable_cells(const double* d2, int count, const int* column, int row, int* cell) {
-  for (int h = 0; h < count; ++h) cell[h] = row + column[h] + static_cast<int>(2 * std::sqrt(d2[h]));
-}
-
 __attribute__((target("avx512f"))) void avx512_cells(const double* d2, int count, const int* column, int row,
                                                      int* cell) {
   const __m512d two = _mm512_set1_pd(2.0);
@@ -128,6 +134,12 @@ __attribute__((target("avx512f"))) unsigned avx512_near_boxes(const Box& own, co
 }
 
 bool has_vector_kernels() { return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl"); }
+
+#else
+
+bool has_vector_kernels() { return false; }
+
+#endif
 
 bool use_vector_kernels = has_vector_kernels();
 
@@ -218,12 +230,14 @@ void PairSearch::find_near_blocks(int block) {
     const int super = near_super_[k];
     if (!(gap_squared(own, super_boxes_[super]) < CutoffSquared)) continue;
     const int first = super * SuperBlockSize;
-    const double* lo[3] = {box_lo_[0].data() + first, box_lo_[1].data() + first, box_lo_[2].data() + first};
-    const double* hi[3] = {box_hi_[0].data() + first, box_hi_[1].data() + first, box_hi_[2].data() + first};
     unsigned near = 0;
-    if (use_vector_kernels)
+#if PAIRSCORE_X86_KERNELS
+    if (use_vector_kernels) {
+      const double* lo[3] = {box_lo_[0].data() + first, box_lo_[1].data() + first, box_lo_[2].data() + first};
+      const double* hi[3] = {box_hi_[0].data() + first, box_hi_[1].data() + first, box_hi_[2].data() + first};
       near = avx512_near_boxes(own, lo, hi);
-    else
+    } else
+#endif
       for (int k = 0; k < SuperBlockSize && first + k < static_cast<int>(boxes_.size()); ++k)
         near |= static_cast<unsigned>(gap_squared(own, boxes_[first + k]) < CutoffSquared) << k;
     if (block > first) near &= ~0u << (block - first);  // blocks before this one are done
@@ -258,29 +272,40 @@ int PairSearch::find_hits(int i) {
   const double xi = x_[i], yi = y_[i], zi = z_[i];
   const int* lo = run_lo_.data() + skip;
   const int* hi = run_hi_.data() + skip;
+#if PAIRSCORE_X86_KERNELS
   const int hits = use_vector_kernels ? avx512_hits(x_.data(), y_.data(), z_.data(), tag_.data(), lo, hi, runs, xi,
                                                     yi, zi, hit_atom_.data(), hit_d2_.data())
                                       : portable_hits(x_.data(), y_.data(), z_.data(), tag_.data(), lo, hi, runs, xi,
                                                       yi, zi, hit_atom_.data(), hit_d2_.data());
+#else
+  const int hits =
+      portable_hits(x_.data(), y_.data(), z_.data(), tag_.data(), lo, hi, runs, xi, yi, zi, hit_atom_.data(), hit_d2_.data());
+#endif
   run_lo_[skip] = saved_lo;
   return hits;
 }
 
 int PairSearch::collect_hits(int i) {
   const int hits = find_hits(i);
-  if (use_vector_kernels)
+#if PAIRSCORE_X86_KERNELS
+  if (use_vector_kernels) {
     avx512_bins(hit_d2_.data(), hits, hit_d_.data(), hit_bin_.data());
-  else
-    portable_bins(hit_d2_.data(), hits, hit_d_.data(), hit_bin_.data());
+    return hits;
+  }
+#endif
+  portable_bins(hit_d2_.data(), hits, hit_d_.data(), hit_bin_.data());
   return hits;
 }
 
 int PairSearch::collect_cells(int i, int row) {
   const int hits = find_hits(i);
-  if (use_vector_kernels)
+#if PAIRSCORE_X86_KERNELS
+  if (use_vector_kernels) {
     avx512_cells(hit_d2_.data(), hits, hit_atom_.data(), row, hit_bin_.data());
-  else
-    portable_cells(hit_d2_.data(), hits, hit_atom_.data(), row, hit_bin_.data());
+    return hits;
+  }
+#endif
+  portable_cells(hit_d2_.data(), hits, hit_atom_.data(), row, hit_bin_.data());
   return hits;
 }
 

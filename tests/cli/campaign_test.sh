@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # The README's large-campaign recipe, for real: GNU parallel splits a set of
 # structures over 2 jobs of several files each, and the merged output equals
-# one plain run, line for line. Skipped when GNU parallel is not installed.
+# one plain run, line for line. Skipped (exit 77) when GNU parallel is not installed.
 #   usage: campaign_test.sh PAIRSCORE SOURCE_DIR
 set -u
 pairscore=$(readlink -f "$1")
 cd "$2" || exit 1
 if ! parallel --version 2>/dev/null | grep -q 'GNU parallel'; then
   echo "skipped: GNU parallel is not installed"
-  exit 0
+  exit 77  # reported as skipped
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # cmake --install into a temporary prefix, then score an example with the
 # installed programs and the installed potential; and the manual pages render
-# without warnings where man and groff are present.
+# without warnings where man and groff are present. In a cross build the
+# programs run through $PAIRSCORE_EMULATOR.
 #   usage: install_test.sh BUILD_DIR SOURCE_DIR
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -15,8 +16,8 @@ check "installs the default potential" cmp -s "$prefix/share/pairscore/kivex.1" 
 for page in pairscore pairscore-count pairscore-residues; do
   check "installs $page(1)" test -f "$prefix/share/man/man1/$page.1"
 done
-installed=$(DATADIR="$prefix/share/pairscore" "$prefix/bin/pairscore" examples/1ejg.pdb)
-built=$(DATADIR=data "$build/pairscore" examples/1ejg.pdb)
+installed=$(DATADIR="$prefix/share/pairscore" ${PAIRSCORE_EMULATOR:-} "$prefix/bin/pairscore" examples/1ejg.pdb)
+built=$(DATADIR=data ${PAIRSCORE_EMULATOR:-} "$build/pairscore" examples/1ejg.pdb)
 check "the installed program with the installed potential scores as the build does" test "$installed" = "$built" -a -n "$installed"
 
 for page in man/*.1; do

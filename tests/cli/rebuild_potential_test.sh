@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The shipped pair-count file is rebuilt byte for byte from the training set,
-# when the shared structures are present.
-#   usage: rebuild_potential_test.sh SOURCE_DIR BUILD_DIR
+# when the shared structures are present (skipped, exit 77, when not).
+#   usage: rebuild_potential_test.sh SOURCE_DIR PROGRAM_DIR
 set -u
 cd "$1" || exit 1
 if [[ ! -d ../shared/structures/train ]]; then
   echo "skipped: no ../shared/structures/train"
-  exit 0
+  exit 77  # reported as skipped
 fi
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT

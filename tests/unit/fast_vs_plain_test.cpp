@@ -60,8 +60,8 @@ StructureData random_structure(std::mt19937_64& random, int natoms, double box) 
   return s;
 }
 
-// Runs a test body with the vector kernels (where the processor has them) and
-// with the portable ones.
+// Runs a test body with the vector kernels and with the portable ones; the
+// vector runs report themselves skipped where the processor lacks AVX-512.
 class FastVsPlain : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
@@ -69,6 +69,8 @@ class FastVsPlain : public ::testing::TestWithParam<bool> {
     saved_sum_ = OrderedSum::vector_kernel();
     PairSearch::set_vector_kernels(GetParam());
     OrderedSum::set_vector_kernel(GetParam());
+    if (GetParam() && !(PairSearch::vector_kernels() && OrderedSum::vector_kernel()))
+      GTEST_SKIP() << "this processor (or build) has no AVX-512 kernels";
   }
   void TearDown() override {
     PairSearch::set_vector_kernels(saved_search_);

@@ -98,6 +98,7 @@ class OrderedSumKernels : public ::testing::TestWithParam<bool> {
   void SetUp() override {
     saved_ = OrderedSum::vector_kernel();
     OrderedSum::set_vector_kernel(GetParam());
+    if (GetParam() && !OrderedSum::vector_kernel()) GTEST_SKIP() << "this processor (or build) has no AVX-512 kernel";
   }
   void TearDown() override { OrderedSum::set_vector_kernel(saved_); }
 
