@@ -21,12 +21,12 @@
 #include <string>
 #include <vector>
 
-#include "count/pair_counter.h"
-#include "io/file_bytes.h"
-#include "potential/kind_map.h"
-#include "potential/pair_potential.h"
-#include "scoring/score_structure.h"
-#include "scoring/structure.h"
+#include "pairscore/scoring/pair_counter.h"
+#include "pairscore/io/file_bytes.h"
+#include "pairscore/potential/kind_map.h"
+#include "pairscore/potential/pair_potential.h"
+#include "pairscore/scoring/scorer.h"
+#include "pairscore/structure/structure.h"
 
 namespace fs = std::filesystem;
 using namespace pairscore;
@@ -55,7 +55,7 @@ Vec placed_cb(const BackboneResidue& r) {
 
 // Residues of the standard table that have all four backbone atoms (first
 // occurrence of each), in file order.
-std::vector<BackboneResidue> backbone_of(const StructureData& s) {
+std::vector<BackboneResidue> backbone_of(const Structure& s) {
   std::vector<BackboneResidue> out;
   int current = -1;
   BackboneResidue r;
@@ -84,7 +84,7 @@ std::vector<BackboneResidue> backbone_of(const StructureData& s) {
 
 // The sequence `sequence` on backbone residues [start, start + sequence.size()).
 void thread(const std::vector<std::string>& sequence, const std::vector<BackboneResidue>& backbone,
-            std::size_t start, StructureData& s) {
+            std::size_t start, Structure& s) {
   s.clear();
   for (std::size_t k = 0; k < sequence.size(); ++k) {
     const BackboneResidue& r = backbone[start + k];
@@ -128,9 +128,10 @@ std::vector<std::string> pdb_files(const fs::path& dir) {
 
 PairPotentialTable potential_from(const std::vector<std::string>& files, const KindMapTable& kinds) {
   PairCounter counter(kinds);
-  StructureData s;
+  Structure s;
+  StructureReader reader;
   for (const std::string& f : files)
-    if (load_structure_file(f, s)) counter.add(s);
+    if (reader.read_file(f, s)) counter.add(s);
   PairPotentialTable potential;
   build_pair_potential(counter.table(), true, potential);
   return potential;
@@ -150,18 +151,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot read %s\n", args["--kinds"].c_str());
     return 1;
   }
-  parse_kind_map(*kinds_text, args["--kinds"], KindMap);
+  KindMapTable kinds;
+  parse_kind_map(*kinds_text, args["--kinds"], kinds);
+  StructureReader reader;
+  Scorer scorer;
   std::vector<std::string> train = pdb_files(args["--train"]);
-  std::printf("kinds: %s (%d kinds), training structures: %zu\n", args["--kinds"].c_str(), KindMap.nkind, train.size());
+  std::printf("kinds: %s (%d kinds), training structures: %zu\n", args["--kinds"].c_str(), kinds.nkind, train.size());
 
   if (args.count("--decoys")) {
-    PairPotentialTable potential = potential_from(train, KindMap);
-    StructureData s;
+    PairPotentialTable potential = potential_from(train, kinds);
+    Structure s;
     double native = 0;
     std::vector<double> decoys;
     for (const std::string& f : pdb_files(args["--decoys"])) {
-      if (!load_structure_file(f, s)) continue;
-      double e = score(s, KindMap, potential, 0);
+      if (!reader.read_file(f, s)) continue;
+      double e = scorer.score(s, kinds, potential);
       if (fs::path(f).filename() == "native.pdb")
         native = e;
       else
@@ -174,11 +178,11 @@ int main(int argc, char** argv) {
   const std::size_t holdout = args.count("--holdout") ? std::stoul(args["--holdout"]) : 10;
   std::vector<std::string> fit, held;
   for (std::size_t k = 0; k < train.size(); ++k) (k % holdout == 0 ? held : fit).push_back(train[k]);
-  PairPotentialTable potential = potential_from(fit, KindMap);
+  PairPotentialTable potential = potential_from(fit, kinds);
   std::vector<std::vector<BackboneResidue>> backbones;
-  StructureData s;
+  Structure s;
   for (const std::string& f : held)
-    if (load_structure_file(f, s)) backbones.push_back(backbone_of(s));
+    if (reader.read_file(f, s)) backbones.push_back(backbone_of(s));
   int first = 0, natives = 0;
   double z_sum = 0;
   for (std::size_t p = 0; p < backbones.size(); ++p) {
@@ -186,13 +190,13 @@ int main(int argc, char** argv) {
     for (const BackboneResidue& r : backbones[p]) sequence.push_back(r.name);
     if (sequence.empty()) continue;
     thread(sequence, backbones[p], 0, s);
-    double native = score(s, KindMap, potential, 0);
+    double native = scorer.score(s, kinds, potential);
     std::vector<double> decoys;
     for (std::size_t q = 0; q < backbones.size(); ++q) {
       if (q == p || backbones[q].size() < sequence.size()) continue;
       for (std::size_t start = 0; start + sequence.size() <= backbones[q].size(); ++start) {
         thread(sequence, backbones[q], start, s);
-        decoys.push_back(score(s, KindMap, potential, 0));
+        decoys.push_back(scorer.score(s, kinds, potential));
       }
     }
     if (decoys.size() < 2) continue;

@@ -25,12 +25,12 @@
 #include <string>
 #include <vector>
 
-#include "io/file_bytes.h"
+#include "pairscore/io/file_bytes.h"
 #include "plain.h"
-#include "potential/kind_map.h"
-#include "potential/pair_potential.h"
-#include "scoring/score_structure.h"
-#include "scoring/structure.h"
+#include "pairscore/potential/kind_map.h"
+#include "pairscore/potential/pair_potential.h"
+#include "pairscore/scoring/scorer.h"
+#include "pairscore/structure/structure.h"
 #include "synthetic.h"
 
 extern char** environ;
@@ -112,7 +112,7 @@ int peak_of_main(int argc, char** argv) {
   return 0;
 }
 
-struct Potential {
+struct Tables {
   KindMapTable kinds;
   PairPotentialTable potential;
 };
@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
   std::printf("pairscore-bench: median of %d runs, all on processor %d\n\n", repeats, cpu);
 
   // Start-up: the kind map, the counts and the energies.
-  Potential bundled;
+  Tables bundled;
   {
     auto kinds_text = read_file_bytes("data/amino.dat");
     if (!kinds_text) {
@@ -184,12 +184,14 @@ int main(int argc, char** argv) {
   for (int natoms : {1000, 5000, 20000, 100000}) {
     const fs::path file = work / ("synthetic_" + std::to_string(natoms) + ".pdb");
     std::ofstream(file) << bench::synthetic_pdb(natoms, static_cast<std::uint64_t>(natoms));
-    StructureData s;
+    Structure s;
+    StructureReader reader;
+    Scorer scorer;
     double fast_total = 0, plain_total = 0;
     double fast = median_seconds(
         [&] {
-          load_structure_file(file.string(), s);
-          fast_total = score(s, bundled.kinds, bundled.potential, 0);
+          reader.read_file(file.string(), s);
+          fast_total = scorer.score(s, bundled.kinds, bundled.potential);
         },
         repeats);
     double plain = 0;

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "io/file_bytes.h"
+#include "pairscore/io/file_bytes.h"
 #include "plain.h"
-#include "potential/data_path.h"
+#include "pairscore/potential/data_path.h"
 
 using namespace pairscore;
 
@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   parse_kind_map(*kinds_text, data_path("amino.dat"), kinds);
   static PairPotentialTable potential;
   if (!plain::load_pair_potential(data_path("kivex.1"), kinds.nkind, true, potential)) return 1;
-  StructureData structure;
+  Structure structure;
   int status = 0;
   for (int k = 1; k < argc; ++k) {
     if (argv[k][0] == '-') continue;

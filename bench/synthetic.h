@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "chemistry/residue_table.h"
+#include "pairscore/chemistry/residue_table.h"
 
 namespace pairscore::bench {
 
@@ -14,7 +14,6 @@ namespace pairscore::bench {
 // the packing density of a protein (about one heavy atom per 20 cubic
 // angstroms), each atom within 2 angstroms of its residue's site.
 inline std::string synthetic_pdb(int natoms, std::uint64_t seed) {
-  build_residue_table();
   std::mt19937_64 random(seed);
   std::uniform_real_distribution<double> jitter(-2.0, 2.0);
   const double spacing = 5.43;  // (8 atoms x 20 A^3)^(1/3)
@@ -29,10 +28,10 @@ inline std::string synthetic_pdb(int natoms, std::uint64_t seed) {
     const ResidueEntry& residue = ResidueTable[random() % ResidueCount];
     ++residue_number;
     char chain = static_cast<char>('A' + (residue_number / 1000) % 26);
-    for (const ResidueAtom& atom : residue.atoms) {
+    for (const ResidueAtom& atom : residue) {
       if (serial >= natoms) break;
       std::snprintf(line, sizeof line, "ATOM  %5d  %-3s %3s %c%4d    %8.3f%8.3f%8.3f  1.00  0.00           %c\n",
-                    ++serial % 100000, atom.name.c_str(), residue.name.c_str(), chain, residue_number % 10000,
+                    ++serial % 100000, std::string(atom.name).c_str(), std::string(residue.name).c_str(), chain, residue_number % 10000,
                     x * spacing + jitter(random), y * spacing + jitter(random), z * spacing + jitter(random),
                     atom.name[0]);
       text += line;

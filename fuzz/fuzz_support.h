@@ -2,20 +2,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "chemistry/residue_table.h"
-#include "driver/settings.h"
+#include "pairscore/io/log.h"
 
 namespace pairscore::fuzz {
 
-// Once per process: the residue table. (tools/fuzz.sh runs the targets with
-// -close_fd_mask=2, so the verbose diagnostics go nowhere.)
-inline void init() {
-  static bool done = [] {
-    build_residue_table();
-    return true;
-  }();
-  (void)done;
-}
+// Diagnostics at the given verbosity. (tools/fuzz.sh runs the targets with
+// -close_fd_mask=2, so they go nowhere.)
+inline Log log_at(int verbosity) { return Log{stderr, verbosity}; }
 
 // An invariant that failed: abort, which the fuzzer reports as a finding.
 #define FUZZ_CHECK(condition)                                                  \

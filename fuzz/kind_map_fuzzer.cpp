@@ -3,17 +3,15 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "potential/kind_map.h"
-#include "potential/startup_stop.h"
+#include "pairscore/potential/kind_map.h"
+#include "pairscore/potential/startup_stop.h"
 
 using namespace pairscore;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::init();
-  Verbosity = size % 2;
   KindMapTable map;
   try {
-    parse_kind_map(std::string_view(reinterpret_cast<const char*>(data), size), "amino.dat", map);
+    parse_kind_map(std::string_view(reinterpret_cast<const char*>(data), size), "amino.dat", map, fuzz::log_at(size % 2));
   } catch (const StartupStop&) {
     FUZZ_CHECK(map.nkind == MaxKinds);  // the only stop is a 168th kind
     return 0;

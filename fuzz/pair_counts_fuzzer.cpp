@@ -5,13 +5,12 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "potential/pair_potential.h"
-#include "potential/startup_stop.h"
+#include "pairscore/potential/pair_potential.h"
+#include "pairscore/potential/startup_stop.h"
 
 using namespace pairscore;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::init();
   if (size == 0) return 0;
   const int nkind = data[0] % 8;
   static PairCountTable counts;
@@ -21,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const StartupStop&) {
     return 0;
   }
-  for (double count : counts.counts) FUZZ_CHECK(count >= 0 && count <= 1e300 && !std::signbit(count));
+  for (double count : counts.values) FUZZ_CHECK(count >= 0 && count <= 1e300 && !std::signbit(count));
   for (bool symmetrize : {true, false}) {
     build_pair_potential(counts, symmetrize, potential);
     for (int i = 0; i < nkind; ++i)

@@ -9,8 +9,8 @@
 
 #include "fuzz_support.h"
 #include "plain.h"
-#include "scoring/pair_search.h"
-#include "scoring/score_structure.h"
+#include "pairscore/scoring/pair_search.h"
+#include "pairscore/scoring/scorer.h"
 
 using namespace pairscore;
 
@@ -23,19 +23,20 @@ struct Tables {
     std::mt19937 random(3);
     kinds.nkind = 11;
     for (int t = 0; t < AtomTypeCount; ++t) kinds.kind_of_type[t] = static_cast<int>(random() % 11);
-    for (float& e : potential.energy) e = std::uniform_real_distribution<float>(-0.05f, 0.1f)(random);
+    for (float& e : potential.values) e = std::uniform_real_distribution<float>(-0.05f, 0.1f)(random);
   }
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::init();
   static Tables tables;
-  static StructureData structure;
+  static Structure structure;
+  static StructureReader reader;
+  static Scorer scorer;
   const int verbosity = size % 3 == 0;
-  Verbosity = verbosity;
-  const bool read = parse_structure_bytes(std::string_view(reinterpret_cast<const char*>(data), size), structure);
+  const Log log = fuzz::log_at(verbosity);
+  const bool read = reader.read_bytes(std::string_view(reinterpret_cast<const char*>(data), size), structure, log);
   FUZZ_CHECK(read || structure.natoms == 0);
   FUZZ_CHECK(structure.natoms == static_cast<int>(structure.atom_xyz.size()));
   for (int a = 0; a < structure.natoms; ++a) {
@@ -43,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(a == 0 || structure.atom_residue[a] >= structure.atom_residue[a - 1]);
     FUZZ_CHECK(structure.atom_type[a] >= 0 && structure.atom_type[a] < AtomTypeCount);
   }
-  PairSearch::set_vector_kernels(size % 2 == 0);
-  const double fast = score(structure, tables.kinds, tables.potential, verbosity);
+  scorer.use_vector_kernels(size % 2 == 0);
+  const double fast = scorer.score(structure, tables.kinds, tables.potential, log);
   FUZZ_CHECK(std::isfinite(fast));
   if (structure.natoms <= 3000) {
     const double plain = plain::score(structure, tables.kinds, tables.potential, verbosity);

@@ -1,22 +1,22 @@
 #pragma once
 #include <string>
 
-#include "potential/kind_map.h"
-#include "potential/pair_potential.h"
-#include "scoring/structure.h"
+#include "pairscore/potential/kind_map.h"
+#include "pairscore/potential/pair_potential.h"
+#include "pairscore/structure/structure.h"
 
 namespace pairscore::plain {
 
 // fgets into a 120-byte buffer and sscanf "%lf %lf %lf" from column 31.
 // False when the file cannot be opened.
-bool read_structure(const std::string& path, StructureData& structure);
+bool read_structure(const std::string& path, Structure& structure, const Log& log = {});
 
 // fgets and sscanf "%lf", one number after another; builds the energies with pow and
 // log evaluated for every cell. False when the file cannot be opened.
 bool load_pair_potential(const std::string& path, int nkind, bool symmetrize, PairPotentialTable& potential);
 
 // Every pair i < j, a square root for each pair in different residues.
-double score(const StructureData& structure, const KindMapTable& kinds, const PairPotentialTable& potential,
+double score(const Structure& structure, const KindMapTable& kinds, const PairPotentialTable& potential,
              int verbosity);
 
 }  // namespace pairscore::plain

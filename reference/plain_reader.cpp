@@ -14,10 +14,9 @@ namespace {
 bool blank(char c) { return std::strchr(" \t\n\v\f\r", c) != nullptr && c != '\0'; }
 }
 
-bool read_structure(const std::string& path, StructureData& structure) {
+bool read_structure(const std::string& path, Structure& structure, const Log& log) {
   std::FILE* file = std::fopen(path.c_str(), "r");
   if (!file) return false;
-  build_residue_table();
   structure.clear();
   char line[120];
   char previous_key[11] = "";
@@ -55,7 +54,7 @@ bool read_structure(const std::string& path, StructureData& structure) {
       std::memcpy(name, field + begin, end - begin);
       name[end - begin] = '\0';
     }
-    AtomType type = lookup_atom_type(structure.residue_name.back(), name);
+    AtomType type = lookup_atom_type(structure.residue_name.back(), name, log);
     if (type < 0) continue;
     std::array<double, 3> xyz;
     if (length > 30 && std::sscanf(line + 30, "%lf %lf %lf", &xyz[0], &xyz[1], &xyz[2]) == 3)
@@ -112,7 +111,7 @@ bool load_pair_potential(const std::string& path, int nkind, bool symmetrize, Pa
           e = -0.01 * std::log(n / (std::pow(r_b / 14.75, 1.61) * n_ref));
           if (e > 0.1) e = 0.1;
         }
-        potential.energy[PairPotentialTable::offset(i, j, b)] = static_cast<float>(e);
+        potential.at(i, j, b) = static_cast<float>(e);
       }
   return true;
 }

@@ -5,7 +5,7 @@
 
 namespace pairscore::plain {
 
-double score(const StructureData& s, const KindMapTable& kinds, const PairPotentialTable& potential,
+double score(const Structure& s, const KindMapTable& kinds, const PairPotentialTable& potential,
              int verbosity) {
   double total = 0.0;
   if (s.natoms == 0) return 0.0;

@@ -10,14 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "count/pair_counter.h"
-#include "driver/output_file.h"
-#include "driver/tool_support.h"
-#include "io/file_bytes.h"
-#include "potential/data_path.h"
-#include "potential/kind_map.h"
-#include "potential/startup_stop.h"
-#include "scoring/structure.h"
+#include "cli/input_files.h"
+#include "cli/output_file.h"
+#include "cli/tool_support.h"
+#include "pairscore/scoring/pair_counter.h"
+#include "pairscore/io/file_bytes.h"
+#include "pairscore/potential/data_path.h"
+#include "pairscore/potential/kind_map.h"
+#include "pairscore/potential/startup_stop.h"
+#include "pairscore/structure/structure.h"
 
 namespace pairscore {
 namespace {
@@ -96,30 +97,23 @@ int run_count(const CountOptions& options) {
 
   std::optional<std::string> kinds_text = read_file_bytes(options.kinds_path);
   if (!kinds_text) stop_unreadable(options.kinds_path);
-  parse_kind_map(*kinds_text, options.kinds_path, KindMap);
+  KindMapTable kinds;
+  parse_kind_map(*kinds_text, options.kinds_path, kinds, Log{});
 
   // Created before any structure is read, so that a run that cannot write
   // its result stops before the long part.
   OutputFile out(options.output_path);
 
-  PairCounter counter(KindMap);
+  PairCounter counter(kinds);
   const bool show_progress = isatty(STDERR_FILENO);
-  bool unreadable = false;
-  int read = 0;
-  StructureData structure;
+  InputFiles inputs(show_progress);
+  Structure structure;
   for (std::size_t k = 0; k < structures.size(); ++k) {
     if (show_progress) std::fprintf(stderr, "\rpairscore-count: %zu/%zu files", k + 1, structures.size());
-    if (const std::optional<std::string> warning = structure_problem(structures[k], structure)) {
-      if (show_progress) std::fputc('\n', stderr);
-      std::fputs(warning->c_str(), stderr);
-      unreadable = true;
-      continue;
-    }
-    counter.add(structure);
-    ++read;
+    if (inputs.read(structures[k], structure)) counter.add(structure);
   }
   if (show_progress && !structures.empty()) std::fputc('\n', stderr);
-  if (read == 0) throw std::runtime_error("no structure could be read; no pair counts written");
+  if (inputs.read_count() == 0) throw std::runtime_error("no structure could be read; no pair counts written");
 
   if (int pairs = counter.pairs_without_reference(true))
     std::fprintf(stderr,
@@ -130,7 +124,7 @@ int run_count(const CountOptions& options) {
   const std::string text = counter.file_text();
   std::fwrite(text.data(), 1, text.size(), out.stream());
   out.commit();
-  return unreadable ? ExitUnreadableInput : ExitOk;
+  return inputs.exit_status();
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 #include <new>
 
 #include "driver/run_pairscore.h"
-#include "potential/startup_stop.h"
+#include "pairscore/potential/startup_stop.h"
 
 int main(int argc, char** argv) {
   try {

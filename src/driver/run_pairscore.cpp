@@ -5,62 +5,64 @@
 #include <cstring>
 #include <string_view>
 
-#include "driver/settings.h"
-#include "potential/kind_map.h"
-#include "potential/pair_potential.h"
-#include "scoring/score_structure.h"
-#include "scoring/structure.h"
+#include "cli/input_files.h"
+#include "cli/tool_support.h"
+#include "pairscore/potential/potential.h"
+#include "pairscore/scoring/scorer.h"
+#include "pairscore/structure/structure.h"
 
 namespace pairscore {
 
 namespace {
 
+// What the options have set so far.
+struct Settings {
+  Log log;              // "-V" raises its verbosity
+  bool pooled = true;   // "-nosym" clears it
+};
+
 bool is_file_argument(const char* argument) { return argument[0] != '-'; }
 
 // "-V" and "-nosym" change the settings; any other "-..." is ignored.
-void apply_option(std::string_view argument) {
+void apply_option(std::string_view argument, Settings& settings) {
   if (argument == "-V")
-    ++Verbosity;
+    ++settings.log.verbosity;
   else if (argument == "-nosym")
-    Symmetrize = false;
+    settings.pooled = false;
 }
 
 }  // namespace
 
-void init_potential() {
-  load_kind_map();
-  load_pair_potential();
-}
-
 int run_pairscore(int argc, char** argv) {
+  Settings settings;
   // Options before the first file take effect on start-up too.
   int first_file = 1;
-  while (first_file < argc && !is_file_argument(argv[first_file])) apply_option(argv[first_file++]);
-  init_potential();
-  bool potential_symmetric = Symmetrize;
+  while (first_file < argc && !is_file_argument(argv[first_file])) apply_option(argv[first_file++], settings);
+  Potential potential = load_default_potential(settings.pooled, settings.log);
 
-  bool unreadable = false;
+  InputFiles inputs;
+  Scorer scorer;
+  Structure structure;
   for (int k = first_file; k < argc; ++k) {
     const char* argument = argv[k];
     if (!is_file_argument(argument)) {
-      apply_option(argument);
+      apply_option(argument, settings);
       continue;
     }
-    if (potential_symmetric != Symmetrize) {
-      build_pair_potential(PairCounts, Symmetrize, PairPotential);
-      potential_symmetric = Symmetrize;
+    const Log& log = settings.log;
+    if (potential.pooled() != settings.pooled) potential.rebuild(settings.pooled);
+    if (!inputs.read(argument, structure, log)) continue;
+    if (log.verbose()) {
+      log.write("number of residues: %d\n", structure.nresidues);
+      log.write("number of atoms: %d\n", structure.natoms);
     }
-    if (!read_structure(argument)) {
-      unreadable = true;
-      continue;
-    }
-    std::printf("%s %f\n", argument, score_structure());
+    std::printf("%s %f\n", argument, scorer.score(structure, potential, log));
   }
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fprintf(stderr, "pairscore: cannot write the results: %s\n", std::strerror(errno));
     return ExitOutputFailed;
   }
-  return unreadable ? ExitUnreadableInput : ExitOk;
+  return inputs.exit_status();
 }
 
 }  // namespace pairscore

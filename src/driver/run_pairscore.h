@@ -1,10 +1,7 @@
 #pragma once
-#include "driver/exit_status.h"
+#include "cli/exit_status.h"
 
 namespace pairscore {
-
-// Loads KindMap and PairPotential (StartupStop on bad data files).
-void init_potential();
 
 // The whole program: options, start-up, one line per coordinate file.
 // Returns the exit status; throws StartupStop for a data file that stops it.

@@ -1,4 +1,4 @@
-#include "io/gzip.h"
+#include "pairscore/io/gzip.h"
 
 #include <zlib.h>
 

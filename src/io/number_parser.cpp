@@ -1,6 +1,6 @@
-#include "io/number_parser.h"
+#include "pairscore/io/number_parser.h"
 
-#include "io/x86_kernels.h"
+#include "pairscore/io/x86_kernels.h"
 
 #if PAIRSCORE_X86_KERNELS
 #include <emmintrin.h>

@@ -1,4 +1,4 @@
-#include "potential/data_path.h"
+#include "pairscore/potential/data_path.h"
 
 #include <cstdlib>
 

@@ -1,17 +1,13 @@
-#include "potential/kind_map.h"
+#include "pairscore/potential/kind_map.h"
 
 #include <cstdio>
 
-#include "driver/settings.h"
-#include "io/file_bytes.h"
-#include "io/line_pieces.h"
-#include "io/number_parser.h"
-#include "potential/data_path.h"
-#include "potential/startup_stop.h"
+#include "pairscore/io/file_bytes.h"
+#include "pairscore/io/line_pieces.h"
+#include "pairscore/io/number_parser.h"
+#include "pairscore/potential/startup_stop.h"
 
 namespace pairscore {
-
-KindMapTable KindMap;
 
 namespace {
 
@@ -33,20 +29,19 @@ bool scan_entry(std::string_view line, KindMapEntry& entry) {
 
 }  // namespace
 
-void parse_kind_map(std::string_view bytes, const std::string& path, KindMapTable& map) {
-  build_residue_table();
+void parse_kind_map(std::string_view bytes, const std::string& path, KindMapTable& map, const Log& log) {
   LinePieces lines(bytes);
   std::string_view line;
   lines.next(LineBufferSize, line);  // the first line is a title
   map.nkind = 0;
   map.npolar = 0;
-  if (Verbosity > 0) std::fprintf(stderr, "reading file: %s\n", path.c_str());
+  if (log.verbose()) log.write("reading file: %s\n", path.c_str());
   while (lines.next(LineBufferSize, line)) {
     if (line.starts_with("END")) break;
     if (!line.starts_with("ATOM ")) continue;
     KindMapEntry entry;
     if (!scan_entry(line, entry)) continue;
-    AtomType type = lookup_atom_type(entry.residue, entry.atom);
+    AtomType type = lookup_atom_type(entry.residue, entry.atom, log);
     if (type < 0) continue;
     if (entry.kind_field == 0) {
       if (map.nkind == MaxKinds) throw StartupStop("Error, too many atom kinds in " + path + "\n");
@@ -57,14 +52,7 @@ void parse_kind_map(std::string_view bytes, const std::string& path, KindMapTabl
     }
     map.kind_of_type[type] = map.nkind - 1;
   }
-  if (Verbosity > 0) std::fprintf(stderr, "nkind: %d; npolar: %d\n", map.nkind, map.npolar);
-}
-
-void load_kind_map() {
-  std::string path = data_path("amino.dat");
-  ByteBuffer bytes;
-  if (!read_file_into(path, bytes)) stop_unreadable(path);
-  parse_kind_map(bytes.view(), path, KindMap);
+  if (log.verbose()) log.write("nkind: %d; npolar: %d\n", map.nkind, map.npolar);
 }
 
 }  // namespace pairscore

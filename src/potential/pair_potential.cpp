@@ -1,19 +1,14 @@
-#include "potential/pair_potential.h"
+#include "pairscore/potential/pair_potential.h"
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
-#include "driver/settings.h"
-#include "io/file_bytes.h"
-#include "io/line_pieces.h"
-#include "io/number_parser.h"
-#include "potential/data_path.h"
-#include "potential/startup_stop.h"
+#include "pairscore/io/line_pieces.h"
+#include "pairscore/io/number_parser.h"
+#include "pairscore/potential/startup_stop.h"
 
 namespace pairscore {
-
-PairCountTable PairCounts;
-PairPotentialTable PairPotential;
 
 namespace {
 
@@ -36,8 +31,8 @@ double energy_from_scale(double count, double reference_count, double scale) {
 
 class PairCountReader {
  public:
-  PairCountReader(std::string_view bytes, const std::string& path, int nkind)
-      : lines_(bytes), path_(path), nkind_(nkind), row_(static_cast<std::size_t>(nkind)) {}
+  PairCountReader(std::string_view bytes, const std::string& path, int nkind, const Log& log)
+      : lines_(bytes), path_(path), nkind_(nkind), row_(static_cast<std::size_t>(nkind)), log_(log) {}
 
   std::string_view next_line(std::size_t buffer_size) {
     std::string_view text;
@@ -52,7 +47,7 @@ class PairCountReader {
     const int count = parse_number_row(text.data(), text.data() + text.size(), row_.data(), nkind_);
     for (int j = count; j < nkind_; ++j) row_[static_cast<std::size_t>(j)] = 0;
     if (count != nkind_)
-      std::fprintf(stderr, "%s%.*s\n", label, static_cast<int>(text.size()), text.data());
+      log_.write("%s%.*s\n", label, static_cast<int>(text.size()), text.data());
   }
 
   const std::vector<double>& row() const { return row_; }
@@ -63,6 +58,7 @@ class PairCountReader {
   const std::string& path_;
   int nkind_;
   std::vector<double> row_;
+  const Log& log_;
 };
 
 }  // namespace
@@ -71,10 +67,10 @@ double pair_energy(double count, double reference_count, int bin) {
   return energy_from_scale(count, reference_count, distance_scale(bin));
 }
 
-void parse_pair_counts(std::string_view bytes, const std::string& path, int nkind, PairCountTable& counts) {
-  counts.nkind = nkind;
-  counts.counts.assign_zeros(static_cast<std::size_t>(nkind) * nkind * DistanceBinCount);
-  PairCountReader reader(bytes, path, nkind);
+void parse_pair_counts(std::string_view bytes, const std::string& path, int nkind, PairCountTable& counts,
+                       const Log& log) {
+  counts.reset(nkind);
+  PairCountReader reader(bytes, path, nkind, log);
   for (int b = 0; b < DistanceBinCount; ++b) {
     std::string_view header = reader.next_line(LineBufferSize);
     if (header.find(':') == std::string_view::npos)
@@ -93,7 +89,7 @@ void parse_pair_counts(std::string_view bytes, const std::string& path, int nkin
 }
 
 void build_pair_potential(const PairCountTable& counts, bool symmetrize, PairPotentialTable& potential) {
-  const int nkind = counts.nkind;
+  const int nkind = counts.kinds();
   double scale[DistanceBinCount];
   for (int b = 0; b < DistanceBinCount; ++b) scale[b] = distance_scale(b);
   for (int i = 0; i < nkind; ++i) {
@@ -103,26 +99,16 @@ void build_pair_potential(const PairCountTable& counts, bool symmetrize, PairPot
         for (int b = 0; b < DistanceBinCount; ++b) {
           double pooled = counts.at(i, j, b) + counts.at(j, i, b);
           float e = static_cast<float>(energy_from_scale(pooled, reference, scale[b]));
-          potential.energy[PairPotentialTable::offset(i, j, b)] = e;
-          potential.energy[PairPotentialTable::offset(j, i, b)] = e;
+          potential.at(i, j, b) = e;
+          potential.at(j, i, b) = e;
         }
       } else {
         double reference = counts.at(i, j, ReferenceBin);
         for (int b = 0; b < DistanceBinCount; ++b)
-          potential.energy[PairPotentialTable::offset(i, j, b)] =
-              static_cast<float>(energy_from_scale(counts.at(i, j, b), reference, scale[b]));
+          potential.at(i, j, b) = static_cast<float>(energy_from_scale(counts.at(i, j, b), reference, scale[b]));
       }
     }
   }
-}
-
-void load_pair_potential() {
-  std::string path = data_path("kivex.1");
-  ByteBuffer bytes;
-  if (!read_file_into(path, bytes)) stop_unreadable(path);
-  if (Verbosity > 0) std::fprintf(stderr, "reading file: %s\n", path.c_str());
-  parse_pair_counts(bytes.view(), path, KindMap.nkind, PairCounts);
-  build_pair_potential(PairCounts, Symmetrize, PairPotential);
 }
 
 }  // namespace pairscore

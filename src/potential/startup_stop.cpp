@@ -1,4 +1,4 @@
-#include "potential/startup_stop.h"
+#include "pairscore/potential/startup_stop.h"
 
 namespace pairscore {
 

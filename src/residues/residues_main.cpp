@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "driver/output_file.h"
-#include "driver/run_pairscore.h"
-#include "driver/settings.h"
-#include "driver/tool_support.h"
-#include "potential/startup_stop.h"
-#include "residues/residue_energies.h"
+#include "cli/input_files.h"
+#include "cli/output_file.h"
+#include "cli/tool_support.h"
+#include "pairscore/potential/potential.h"
+#include "pairscore/scoring/scorer.h"
+#include "pairscore/structure/structure.h"
 
 namespace pairscore {
 namespace {
@@ -36,6 +36,7 @@ const char* const Usage =
 
 struct ResidueOptions {
   std::string output_path;
+  bool pooled = true;
   std::vector<std::string> structures;
 };
 
@@ -52,7 +53,7 @@ std::optional<ResidueOptions> parse_options(int argc, char** argv) {
   while ((c = getopt_long(argc, argv, ":o:h", long_options, nullptr)) != -1) {
     switch (c) {
       case 'o': options.output_path = optarg; break;
-      case NosymOption: Symmetrize = false; break;
+      case NosymOption: options.pooled = false; break;
       case 'h': std::fputs(Usage, stdout); return std::nullopt;
       case VersionOption: std::printf("pairscore-residues %s\n", PAIRSCORE_VERSION); return std::nullopt;
       default: throw_bad_option(c, argc, argv);
@@ -63,24 +64,23 @@ std::optional<ResidueOptions> parse_options(int argc, char** argv) {
 }
 
 int run_residues(const ResidueOptions& options) {
-  init_potential();
+  const Potential potential = load_default_potential(options.pooled, Log{});
   OutputFile output(options.output_path);
   std::FILE* out = output.stream();
   std::fputs("file\tchain\tresidue\tinsertion\tname\tenergy\n", out);
-  bool unreadable = false;
+  InputFiles inputs;
+  Scorer scorer;
+  Structure structure;
   for (const std::string& name : options.structures) {
-    if (!read_structure(name)) {
-      unreadable = true;
-      continue;
-    }
-    const std::vector<double> energies = residue_energies(Structure, KindMap, PairPotential);
-    for (int r = 0; r < Structure.nresidues; ++r)
-      std::fprintf(out, "%s\t%s\t%s\t%s\t%s\t%f\n", name.c_str(), Structure.residue_chain[r].c_str(),
-                   Structure.residue_number[r].c_str(), Structure.residue_insertion[r].c_str(),
-                   Structure.residue_name[r].c_str(), energies[r]);
+    if (!inputs.read(name, structure)) continue;
+    const std::vector<double> energies = scorer.residue_energies(structure, potential);
+    for (int r = 0; r < structure.nresidues; ++r)
+      std::fprintf(out, "%s\t%s\t%s\t%s\t%s\t%f\n", name.c_str(), structure.residue_chain[r].c_str(),
+                   structure.residue_number[r].c_str(), structure.residue_insertion[r].c_str(),
+                   structure.residue_name[r].c_str(), energies[r]);
   }
   output.commit();
-  return unreadable ? ExitUnreadableInput : ExitOk;
+  return inputs.exit_status();
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-#include "scoring/ordered_sum.h"
+#include "pairscore/scoring/ordered_sum.h"
 
-#include "io/x86_kernels.h"
+#include "pairscore/io/x86_kernels.h"
 
 #if PAIRSCORE_X86_KERNELS
 #include <immintrin.h>
@@ -22,7 +22,9 @@ bool has_vector_kernel() { return __builtin_cpu_supports("avx512f") && __builtin
 bool has_vector_kernel() { return false; }
 #endif
 
-bool use_vector_kernel = has_vector_kernel();
+// The processor's answer, found out once during static initialisation and
+// only read afterwards.
+const bool VectorKernelAvailable = has_vector_kernel();
 
 #if PAIRSCORE_X86_KERNELS
 // Adds a run of at most RunLength values, as integers, to `units` when that is
@@ -66,15 +68,15 @@ __attribute__((target("avx512f,avx512dq"))) bool add_run_in_units(const float* v
 
 }  // namespace
 
-bool OrderedSum::vector_kernel() { return use_vector_kernel; }
+OrderedSum::OrderedSum(bool vector_kernel) : vector_(vector_kernel && VectorKernelAvailable) {}
 
-void OrderedSum::set_vector_kernel(bool on) { use_vector_kernel = on && has_vector_kernel(); }
+bool OrderedSum::vector_kernel_available() { return VectorKernelAvailable; }
 
 double OrderedSum::value() const { return in_units_ ? static_cast<double>(units_) * unit_ : total_; }
 
 void OrderedSum::add(const float* values, int count) {
 #if PAIRSCORE_X86_KERNELS
-  if (use_vector_kernel) {
+  if (vector_) {
     add_in_units(values, count);
     return;
   }

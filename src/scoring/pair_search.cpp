@@ -1,6 +1,6 @@
-#include "scoring/pair_search.h"
+#include "pairscore/scoring/pair_search.h"
 
-#include "io/x86_kernels.h"
+#include "pairscore/io/x86_kernels.h"
 
 #if PAIRSCORE_X86_KERNELS
 #include <immintrin.h>
@@ -141,11 +141,13 @@ bool has_vector_kernels() { return false; }
 
 #endif
 
-bool use_vector_kernels = has_vector_kernels();
+// The processor's answer, found out once during static initialisation and
+// only read afterwards.
+const bool VectorKernelsAvailable = has_vector_kernels();
 
 }  // namespace
 
-void PairSearch::prepare(const StructureData& structure, const int* tags) {
+void PairSearch::prepare(const Structure& structure, const int* tags) {
   original_.clear();
   tag_.clear();
   residue_.clear();
@@ -232,7 +234,7 @@ void PairSearch::find_near_blocks(int block) {
     const int first = super * SuperBlockSize;
     unsigned near = 0;
 #if PAIRSCORE_X86_KERNELS
-    if (use_vector_kernels) {
+    if (vector_) {
       const double* lo[3] = {box_lo_[0].data() + first, box_lo_[1].data() + first, box_lo_[2].data() + first};
       const double* hi[3] = {box_hi_[0].data() + first, box_hi_[1].data() + first, box_hi_[2].data() + first};
       near = avx512_near_boxes(own, lo, hi);
@@ -273,7 +275,7 @@ int PairSearch::find_hits(int i) {
   const int* lo = run_lo_.data() + skip;
   const int* hi = run_hi_.data() + skip;
 #if PAIRSCORE_X86_KERNELS
-  const int hits = use_vector_kernels ? avx512_hits(x_.data(), y_.data(), z_.data(), tag_.data(), lo, hi, runs, xi,
+  const int hits = vector_ ? avx512_hits(x_.data(), y_.data(), z_.data(), tag_.data(), lo, hi, runs, xi,
                                                     yi, zi, hit_atom_.data(), hit_d2_.data())
                                       : portable_hits(x_.data(), y_.data(), z_.data(), tag_.data(), lo, hi, runs, xi,
                                                       yi, zi, hit_atom_.data(), hit_d2_.data());
@@ -288,7 +290,7 @@ int PairSearch::find_hits(int i) {
 int PairSearch::collect_hits(int i) {
   const int hits = find_hits(i);
 #if PAIRSCORE_X86_KERNELS
-  if (use_vector_kernels) {
+  if (vector_) {
     avx512_bins(hit_d2_.data(), hits, hit_d_.data(), hit_bin_.data());
     return hits;
   }
@@ -300,7 +302,7 @@ int PairSearch::collect_hits(int i) {
 int PairSearch::collect_cells(int i, int row) {
   const int hits = find_hits(i);
 #if PAIRSCORE_X86_KERNELS
-  if (use_vector_kernels) {
+  if (vector_) {
     avx512_cells(hit_d2_.data(), hits, hit_atom_.data(), row, hit_bin_.data());
     return hits;
   }
@@ -309,9 +311,7 @@ int PairSearch::collect_cells(int i, int row) {
   return hits;
 }
 
-bool PairSearch::vector_kernels() { return use_vector_kernels; }
-
-void PairSearch::set_vector_kernels(bool on) { use_vector_kernels = on && has_vector_kernels(); }
+bool PairSearch::vector_kernels_available() { return VectorKernelsAvailable; }
 
 // Per axis, the rounded difference across the gap bounds |dx| of every pair
 // from below (rounding is monotonic); zero when the extents overlap. (At most

@@ -6,11 +6,11 @@
 #include <limits>
 #include <random>
 
-#include "io/file_bytes.h"
+#include "pairscore/io/file_bytes.h"
 #include "plain.h"
-#include "scoring/ordered_sum.h"
-#include "scoring/pair_search.h"
-#include "scoring/score_structure.h"
+#include "pairscore/scoring/ordered_sum.h"
+#include "pairscore/scoring/pair_search.h"
+#include "pairscore/scoring/scorer.h"
 #include "test_support.h"
 
 namespace pairscore {
@@ -24,8 +24,8 @@ bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; 
 
 // A chain that wanders through a box, residues of 1 to 14 atoms, with atoms
 // placed exactly at bin edges, at 2.0 and 15.0, and a step away from them.
-StructureData random_structure(std::mt19937_64& random, int natoms, double box) {
-  StructureData s;
+Structure random_structure(std::mt19937_64& random, int natoms, double box) {
+  Structure s;
   s.clear();
   std::uniform_real_distribution<double> step(-2.0, 2.0), unit(0.0, 1.0);
   std::array<double, 3> at{box / 2, box / 2, box / 2};
@@ -65,20 +65,14 @@ StructureData random_structure(std::mt19937_64& random, int natoms, double box) 
 class FastVsPlain : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
-    saved_search_ = PairSearch::vector_kernels();
-    saved_sum_ = OrderedSum::vector_kernel();
-    PairSearch::set_vector_kernels(GetParam());
-    OrderedSum::set_vector_kernel(GetParam());
-    if (GetParam() && !(PairSearch::vector_kernels() && OrderedSum::vector_kernel()))
-      GTEST_SKIP() << "this processor (or build) has no AVX-512 kernels";
+    scorer.use_vector_kernels(GetParam());
+    if (GetParam() && !scorer.vector_kernels()) GTEST_SKIP() << "this processor (or build) has no AVX-512 kernels";
   }
-  void TearDown() override {
-    PairSearch::set_vector_kernels(saved_search_);
-    OrderedSum::set_vector_kernel(saved_sum_);
+  double score(const Structure& s, const KindMapTable& kinds, const PairPotentialTable& potential, int verbosity) {
+    return scorer.score(s, kinds, potential, Log{stderr, verbosity});
   }
 
- private:
-  bool saved_search_ = false, saved_sum_ = false;
+  Scorer scorer;
 };
 
 INSTANTIATE_TEST_SUITE_P(Kernels, FastVsPlain, ::testing::Values(true, false),
@@ -90,7 +84,7 @@ TEST_P(FastVsPlain, TotalsAndWarningsAreBitIdentical) {
     Tables tables(random, 1 + static_cast<int>(random() % 40));
     int natoms = round < 40 ? 1 + static_cast<int>(random() % 400) : 2000 + static_cast<int>(random() % 3000);
     double box = 5.0 + static_cast<double>(random() % 80);
-    StructureData s = random_structure(random, natoms, box);
+    Structure s = random_structure(random, natoms, box);
     for (int verbosity : {0, 1}) {
       double fast = 0, plain_total = 0;
       std::string fast_err = stderr_of([&] { fast = score(s, tables.kinds, tables.potential, verbosity); });
@@ -105,7 +99,7 @@ TEST_P(FastVsPlain, TotalsAndWarningsAreBitIdentical) {
 TEST_P(FastVsPlain, AllAtomsAtOnePoint) {
   std::mt19937_64 random(5);
   Tables tables(random, 7);
-  StructureData s;
+  Structure s;
   s.clear();
   for (int k = 0; k < 600; ++k) {
     if (k % 3 == 0) s.add_residue("ALA");
@@ -134,7 +128,7 @@ TEST(FastReader, MatchesScanfOnRandomRecords) {
   }
   std::string path = ::testing::TempDir() + "/random_records.pdb";
   std::ofstream(path, std::ios::binary) << text;
-  StructureData fast, plain_structure;
+  Structure fast, plain_structure;
   parse_pdb_text(text, fast);
   ASSERT_TRUE(plain::read_structure(path, plain_structure));
   EXPECT_EQ(fast.natoms, plain_structure.natoms);
@@ -158,7 +152,7 @@ TEST(FastLoader, ThePotentialLoadsToTheSameBits) {
     PairPotentialTable fast, plain_potential;
     build_pair_potential(counts, symmetrize, fast);
     ASSERT_TRUE(plain::load_pair_potential(dir + "/kivex.1", kinds.nkind, symmetrize, plain_potential));
-    EXPECT_EQ(std::memcmp(fast.energy.data(), plain_potential.energy.data(), fast.energy.size() * sizeof(float)), 0);
+    EXPECT_EQ(std::memcmp(fast.values.data(), plain_potential.values.data(), fast.values.size() * sizeof(float)), 0);
   }
 }
 

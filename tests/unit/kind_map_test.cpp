@@ -1,13 +1,12 @@
-#include "potential/kind_map.h"
+#include "pairscore/potential/kind_map.h"
 
-#include "potential/startup_stop.h"
+#include "pairscore/potential/startup_stop.h"
 #include "test_support.h"
 
 namespace pairscore {
 namespace {
 
 using testing::stderr_of;
-using testing::VerbosityScope;
 using namespace std::string_literals;
 
 KindMapTable parse(const std::string& text) {
@@ -17,7 +16,6 @@ KindMapTable parse(const std::string& text) {
 }
 
 AtomType type_of(const char* residue, const char* atom) {
-  build_residue_table();
   return find_atom_type(find_residue(residue), atom);
 }
 
@@ -49,7 +47,6 @@ TEST(KindMap, JoinsAndStartsKinds) {
 }
 
 TEST(KindMap, SkipsShortAndOutOfRangeEntriesWithoutALookup) {
-  VerbosityScope verbose(1);
   KindMapTable map;
   std::string err = stderr_of([&] {
     parse_kind_map(
@@ -64,7 +61,7 @@ TEST(KindMap, SkipsShortAndOutOfRangeEntriesWithoutALookup) {
         "ATOM ALA CAXYZ 0 1\n"
         "ATOM GLY CA 0 1\n"
         "END\n",
-        "dir/amino.dat", map);
+        "dir/amino.dat", map, testing::Verbose);
   });
   EXPECT_EQ(err,
             "reading file: dir/amino.dat\n"

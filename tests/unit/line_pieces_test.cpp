@@ -1,4 +1,4 @@
-#include "io/line_pieces.h"
+#include "pairscore/io/line_pieces.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "io/number_parser.h"
+#include "pairscore/io/number_parser.h"
 
 #include <gtest/gtest.h>
 

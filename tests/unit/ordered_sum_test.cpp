@@ -1,4 +1,4 @@
-#include "scoring/ordered_sum.h"
+#include "pairscore/scoring/ordered_sum.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +20,8 @@ double one_by_one(const std::vector<float>& values) {
 }
 
 // Adds the values in pieces of random length, as the scorer does atom by atom.
-double ordered(const std::vector<float>& values, std::mt19937_64& random) {
-  OrderedSum sum;
+double ordered(const std::vector<float>& values, std::mt19937_64& random, bool vector_kernel) {
+  OrderedSum sum(vector_kernel);
   std::size_t start = 0;
   while (start < values.size()) {
     std::size_t piece = std::min<std::size_t>(values.size() - start, random() % 300);
@@ -96,14 +96,9 @@ const Case cases[] = {
 class OrderedSumKernels : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
-    saved_ = OrderedSum::vector_kernel();
-    OrderedSum::set_vector_kernel(GetParam());
-    if (GetParam() && !OrderedSum::vector_kernel()) GTEST_SKIP() << "this processor (or build) has no AVX-512 kernel";
+    if (GetParam() && !OrderedSum::vector_kernel_available())
+      GTEST_SKIP() << "this processor (or build) has no AVX-512 kernel";
   }
-  void TearDown() override { OrderedSum::set_vector_kernel(saved_); }
-
- private:
-  bool saved_ = false;
 };
 
 INSTANTIATE_TEST_SUITE_P(Kernels, OrderedSumKernels, ::testing::Values(true, false),
@@ -116,7 +111,7 @@ TEST_P(OrderedSumKernels, IsBitIdenticalToAddingOneByOne) {
       const std::size_t length = round < 50 ? random() % 2000 : 20000 + random() % 50000;
       std::vector<float> values(length);
       for (std::size_t k = 0; k < length; ++k) values[k] = c.value(random, k);
-      const double expected = one_by_one(values), actual = ordered(values, random);
+      const double expected = one_by_one(values), actual = ordered(values, random, GetParam());
       // Which NaN an addition returns depends on the order the compiler gives its
       // operands, even for the same loop; any NaN matches any NaN.
       ASSERT_TRUE(same_bits(actual, expected) || (std::isnan(actual) && std::isnan(expected)))
@@ -126,9 +121,9 @@ TEST_P(OrderedSumKernels, IsBitIdenticalToAddingOneByOne) {
 }
 
 TEST_P(OrderedSumKernels, StartsAtPositiveZero) {
-  OrderedSum empty;
+  OrderedSum empty(GetParam());
   EXPECT_TRUE(same_bits(empty.value(), 0.0));
-  OrderedSum negative_zeros;
+  OrderedSum negative_zeros(GetParam());
   std::vector<float> zeros(100, -0.0f);
   negative_zeros.add(zeros.data(), static_cast<int>(zeros.size()));
   EXPECT_TRUE(same_bits(negative_zeros.value(), 0.0));

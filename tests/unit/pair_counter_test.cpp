@@ -1,4 +1,4 @@
-#include "count/pair_counter.h"
+#include "pairscore/scoring/pair_counter.h"
 
 #include "test_support.h"
 
@@ -14,8 +14,8 @@ KindMapTable three_kinds() {
   return kinds;
 }
 
-StructureData parse(const std::string& text) {
-  StructureData s;
+Structure parse(const std::string& text) {
+  Structure s;
   parse_pdb_text(text, s);
   return s;
 }
@@ -57,7 +57,7 @@ TEST(PairCounter, TheWrittenFileReadsBackUnchangedInAnyOrder) {
   PairCountTable loaded;
   std::string err = testing::stderr_of([&] { parse_pair_counts(forward.file_text(), "kivex.1", 3, loaded); });
   EXPECT_EQ(err, "");
-  EXPECT_EQ(loaded.counts, forward.table().counts);
+  EXPECT_EQ(loaded.values, forward.table().values);
 }
 
 }  // namespace

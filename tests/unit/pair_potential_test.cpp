@@ -1,9 +1,9 @@
-#include "potential/pair_potential.h"
+#include "pairscore/potential/pair_potential.h"
 
 #include <cmath>
 #include <limits>
 
-#include "potential/startup_stop.h"
+#include "pairscore/potential/startup_stop.h"
 #include "test_support.h"
 
 namespace pairscore {

@@ -5,7 +5,7 @@
 #include <random>
 
 #include "plain.h"
-#include "scoring/score_structure.h"
+#include "pairscore/scoring/scorer.h"
 #include "test_support.h"
 
 namespace pairscore {
@@ -21,13 +21,14 @@ TEST(RealStructures, FastAndPlainAgreeOnEveryFile) {
   const KindMapTable& kinds = tables.kinds;
   const PairPotentialTable& potential = tables.potential;
   int files = 0;
+  Scorer scorer;
   for (const auto& entry : fs::directory_iterator(dir)) {
-    StructureData fast, plain_structure;
+    Structure fast, plain_structure;
     ASSERT_TRUE(load_structure_file(entry.path().string(), fast));
     ASSERT_TRUE(plain::read_structure(entry.path().string(), plain_structure));
     ASSERT_EQ(fast.natoms, plain_structure.natoms) << entry.path();
     ASSERT_EQ(fast.nresidues, plain_structure.nresidues) << entry.path();
-    double a = score(fast, kinds, potential, 0), b = plain::score(plain_structure, kinds, potential, 0);
+    double a = scorer.score(fast, kinds, potential), b = plain::score(plain_structure, kinds, potential, 0);
     EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << entry.path() << " " << a << " " << b;
     ++files;
   }

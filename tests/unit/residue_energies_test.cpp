@@ -1,9 +1,7 @@
-#include "residues/residue_energies.h"
-
 #include <cmath>
 #include <random>
 
-#include "scoring/score_structure.h"
+#include "pairscore/scoring/scorer.h"
 #include "test_support.h"
 
 namespace pairscore {
@@ -16,14 +14,15 @@ TEST(ResidueEnergies, SplitEachPairHalfToEachResidueAndAddUpToTheTotal) {
   static testing::RandomTables tables(random, 20);
   const KindMapTable& kinds = tables.kinds;
   const PairPotentialTable& potential = tables.potential;
+  Scorer scorer;
 
   // Three residues by hand: ALA 1 and GLY 2 at 4 A, HOH 3 (not scored) between.
-  StructureData small;
+  Structure small;
   parse_pdb_text(atom_line("CA", "ALA", 1, 0, 0, 0) + atom_line("O", "HOH", 3, 2, 0, 0) +
                      atom_line("CA", "GLY", 2, 4, 0, 0, 'B', 'A'),
                  small);
   const double entry = potential.at(kinds.kind_of_type[small.atom_type[0]], kinds.kind_of_type[small.atom_type[1]], 8);
-  EXPECT_EQ(residue_energies(small, kinds, potential), (std::vector<double>{entry / 2, 0.0, entry / 2}));
+  EXPECT_EQ(scorer.residue_energies(small, kinds, potential), (std::vector<double>{entry / 2, 0.0, entry / 2}));
   EXPECT_EQ(small.residue_chain[2], "B");
   EXPECT_EQ(small.residue_number[2], "2");
   EXPECT_EQ(small.residue_insertion[2], "A");
@@ -35,14 +34,14 @@ TEST(ResidueEnergies, SplitEachPairHalfToEachResidueAndAddUpToTheTotal) {
     for (const char* atom : {"N", "CA", "C", "O", "CB"})
       text += atom_line(atom, "ALA", r + 1, (r % 10) * 3.8 + (random() % 100) / 50.0, (r / 10 % 10) * 3.8,
                         (r / 100) * 3.8 + (random() % 100) / 50.0);
-  StructureData s;
+  Structure s;
   parse_pdb_text(text, s);
   double sum = 0, magnitude = 0;
-  for (double e : residue_energies(s, kinds, potential)) {
+  for (double e : scorer.residue_energies(s, kinds, potential)) {
     sum += e;
     magnitude += std::fabs(e);
   }
-  EXPECT_NEAR(sum, score(s, kinds, potential, 0), 1e-12 * magnitude + 1e-12);
+  EXPECT_NEAR(sum, scorer.score(s, kinds, potential), 1e-12 * magnitude + 1e-12);
 }
 
 }  // namespace

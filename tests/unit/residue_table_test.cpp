@@ -1,4 +1,4 @@
-#include "chemistry/residue_table.h"
+#include "pairscore/chemistry/residue_table.h"
 
 #include "test_support.h"
 
@@ -6,20 +6,15 @@ namespace pairscore {
 namespace {
 
 using testing::stderr_of;
-using testing::VerbosityScope;
+using testing::Verbose;
 
-class ResidueTableTest : public ::testing::Test {
- protected:
-  void SetUp() override { build_residue_table(); }
-};
-
-TEST_F(ResidueTableTest, NumbersEveryHeavyAtomInTableOrder) {
-  EXPECT_EQ(next_atom_type, 167);
-  ASSERT_EQ(ResidueTable.size(), 20u);
-  EXPECT_EQ(ResidueTable.back().atoms.back().type, 166);
+TEST(ResidueTableTest, NumbersEveryHeavyAtomInTableOrder) {
   int expected = 0;
   for (const ResidueEntry& residue : ResidueTable)
-    for (const ResidueAtom& atom : residue.atoms) EXPECT_EQ(atom.type, expected++);
+    for (const ResidueAtom& atom : residue) EXPECT_EQ(atom.type, expected++);
+  EXPECT_EQ(expected, 167);
+  EXPECT_EQ(ResidueTable[18].atom_count, 14);  // TRP
+  EXPECT_EQ(ResidueTable[5].atom(3).name, "O");  // GLY has no CB
   struct Case {
     const char* residue;
     const char* atom;
@@ -36,16 +31,14 @@ TEST_F(ResidueTableTest, NumbersEveryHeavyAtomInTableOrder) {
   EXPECT_EQ(lookup_residue("TYR"), 19);
 }
 
-TEST_F(ResidueTableTest, ReportsOneLinePerFailedLookupWhenVerbose) {
-  VerbosityScope verbose(1);
-  EXPECT_EQ(stderr_of([] { lookup_atom_type("GLY", "CB"); }), "Unkown atom: GLY CB\n");
-  EXPECT_EQ(stderr_of([] { lookup_atom_type("HSD", "OXT"); }), "Unkown atom: HSD OXT\n");
-  EXPECT_EQ(stderr_of([] { lookup_atom_type("HOH", "O"); }), "Unrecognized residue name: HOH\n");
-  EXPECT_EQ(stderr_of([] { lookup_atom_type("ALA", "CA"); }), "");
+TEST(ResidueTableTest, ReportsOneLinePerFailedLookupWhenVerbose) {
+  EXPECT_EQ(stderr_of([] { lookup_atom_type("GLY", "CB", Verbose); }), "Unkown atom: GLY CB\n");
+  EXPECT_EQ(stderr_of([] { lookup_atom_type("HSD", "OXT", Verbose); }), "Unkown atom: HSD OXT\n");
+  EXPECT_EQ(stderr_of([] { lookup_atom_type("HOH", "O", Verbose); }), "Unrecognized residue name: HOH\n");
+  EXPECT_EQ(stderr_of([] { lookup_atom_type("ALA", "CA", Verbose); }), "");
 }
 
-TEST_F(ResidueTableTest, IsSilentWhenNotVerbose) {
-  VerbosityScope quiet(0);
+TEST(ResidueTableTest, IsSilentWhenNotVerbose) {
   EXPECT_EQ(stderr_of([] {
               lookup_atom_type("GLY", "CB");
               lookup_atom_type("HOH", "O");

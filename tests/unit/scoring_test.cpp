@@ -1,9 +1,9 @@
-#include "scoring/score_structure.h"
+#include "pairscore/scoring/scorer.h"
 
 #include <cmath>
 #include <limits>
 
-#include "scoring/distance_bin.h"
+#include "pairscore/scoring/distance_bin.h"
 #include "test_support.h"
 
 namespace pairscore {
@@ -19,7 +19,6 @@ struct ScoringTest : ::testing::Test {
   AtomType ala_ca = 0, gly_ca = 0;
 
   void SetUp() override {
-    build_residue_table();
     ala_ca = lookup_atom_type("ALA", "CA");
     gly_ca = lookup_atom_type("GLY", "CA");
     kinds.nkind = 3;
@@ -28,13 +27,13 @@ struct ScoringTest : ::testing::Test {
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j)
         for (int b = 0; b < DistanceBinCount; ++b)
-          potential.energy[PairPotentialTable::offset(i, j, b)] = static_cast<float>(-(100 * i + 10 * j + b + 1));
+          potential.at(i, j, b) = static_cast<float>(-(100 * i + 10 * j + b + 1));
   }
   double entry(int i, int j, int b) const { return potential.at(i, j, b); }
 
   // Atoms (residue name, x) each in its own residue, on the x axis.
-  StructureData line_of(std::initializer_list<std::pair<const char*, double>> atoms) {
-    StructureData s;
+  Structure line_of(std::initializer_list<std::pair<const char*, double>> atoms) {
+    Structure s;
     s.clear();
     for (auto [residue, x] : atoms) {
       s.add_residue(residue);
@@ -42,7 +41,9 @@ struct ScoringTest : ::testing::Test {
     }
     return s;
   }
-  double total(const StructureData& s, int verbosity = 0) { return score(s, kinds, potential, verbosity); }
+  double total(const Structure& s, int verbosity = 0) {
+    return Scorer().score(s, kinds, potential, Log{stderr, verbosity});
+  }
 };
 
 TEST_F(ScoringTest, DistanceBinEdges) {
@@ -64,9 +65,9 @@ TEST_F(ScoringTest, DistanceBinEdges) {
 }
 
 TEST_F(ScoringTest, OnlyPairsInDifferentResiduesCount) {
-  StructureData empty;
+  Structure empty;
   EXPECT_EQ(total(empty), 0.0);
-  StructureData one_residue;
+  Structure one_residue;
   one_residue.add_residue("ALA");
   one_residue.add_atom(ala_ca, "CA", {0, 0, 0});
   one_residue.add_atom(lookup_atom_type("ALA", "CB"), "CB", {1, 0, 0});
@@ -82,7 +83,7 @@ TEST_F(ScoringTest, TheEarlierAtomsKindIsTheFirstIndex) {
 }
 
 TEST_F(ScoringTest, CloseContactWarnings) {
-  StructureData s = line_of({{"ALA", 0}, {"GLY", 1.3}, {"ALA", 1.97}, {"GLY", 3.97}});
+  Structure s = line_of({{"ALA", 0}, {"GLY", 1.3}, {"ALA", 1.97}, {"GLY", 3.97}});
   // Residues 0 and 2 at 1.97: reported, rounded to 2.0; 0 and 1 are neighbours;
   // 1 and 3 lie 2.67 apart; 0 and 3 lie 3.97 apart.
   EXPECT_EQ(stderr_of([&] { total(s, 1); }), "warning! atoms ALA-CA, ALA-CA too close: 2.0\n");
@@ -95,7 +96,7 @@ TEST_F(ScoringTest, CloseContactWarnings) {
 
 TEST_F(ScoringTest, NonFiniteCoordinatesAddNothing) {
   const double inf = std::numeric_limits<double>::infinity();
-  StructureData s = line_of({{"ALA", 0}, {"GLY", std::nan("")}, {"GLY", inf}, {"ALA", 1}, {"ALA", -inf}});
+  Structure s = line_of({{"ALA", 0}, {"GLY", std::nan("")}, {"GLY", inf}, {"ALA", 1}, {"ALA", -inf}});
   EXPECT_EQ(total(s), entry(1, 1, 2));
   // Differences that overflow have no bin; equal huge coordinates are 0 apart.
   EXPECT_EQ(total(line_of({{"ALA", 1e308}, {"GLY", -1e308}})), 0.0);
@@ -103,7 +104,7 @@ TEST_F(ScoringTest, NonFiniteCoordinatesAddNothing) {
 }
 
 TEST_F(ScoringTest, ANegativeInfiniteEntryMakesTheTotalNegativeInfinite) {
-  potential.energy[PairPotentialTable::offset(1, 2, 8)] = -std::numeric_limits<float>::infinity();
+  potential.at(1, 2, 8) = -std::numeric_limits<float>::infinity();
   EXPECT_EQ(total(line_of({{"ALA", 0}, {"GLY", 4}, {"ALA", 40}})), -std::numeric_limits<double>::infinity());
 }
 

@@ -2,8 +2,8 @@
 // scores -inf or NaN, pooled or not.
 #include <cmath>
 
-#include "io/file_bytes.h"
-#include "potential/pair_potential.h"
+#include "pairscore/io/file_bytes.h"
+#include "pairscore/potential/pair_potential.h"
 #include "test_support.h"
 
 namespace pairscore {

@@ -1,4 +1,4 @@
-#include "scoring/structure.h"
+#include "pairscore/structure/structure.h"
 
 #include <cmath>
 
@@ -9,17 +9,16 @@ namespace {
 
 using testing::atom_line;
 using testing::stderr_of;
-using testing::VerbosityScope;
 using namespace std::string_literals;
 
-StructureData parse(const std::string& text) {
-  StructureData s;
-  parse_pdb_text(text, s);
+Structure parse(const std::string& text, const Log& log = {}) {
+  Structure s;
+  parse_pdb_text(text, s, log);
   return s;
 }
 
 TEST(StructureReader, ResidueKeysChainsAndInsertionCodes) {
-  StructureData s = parse(atom_line("N", "ALA", 1, 0, 0, 0) +
+  Structure s = parse(atom_line("N", "ALA", 1, 0, 0, 0) +
                           atom_line("CA", "ALA", 1, 1, 0, 0) +
                           atom_line("CB", "ALA", 1, 1.1, 0, 0) +
                           "HETATM    1  O   HOH A 100       0.000   0.000   0.000\n" +
@@ -50,7 +49,7 @@ struct LayoutCase {
   int alternates_skipped;
 };
 
-std::vector<double> xs_of(const StructureData& s) {
+std::vector<double> xs_of(const Structure& s) {
   std::vector<double> xs;
   for (const auto& xyz : s.atom_xyz) xs.push_back(xyz[0]);
   return xs;
@@ -81,7 +80,7 @@ TEST(StructureReader, OneModelAndOneConformer) {
        alt("CA", "ALA", 1, 2, ' '), {1, 2}, 3, 0},
   };
   for (const LayoutCase& c : cases) {
-    StructureData s = parse(c.text);
+    Structure s = parse(c.text);
     EXPECT_EQ(xs_of(s), c.xs) << c.what;
     EXPECT_EQ(s.nresidues, c.nresidues) << c.what;
     EXPECT_EQ(s.alternates_skipped, c.alternates_skipped) << c.what;
@@ -89,9 +88,9 @@ TEST(StructureReader, OneModelAndOneConformer) {
 }
 
 TEST(StructureReader, SkippedConformersDrawNoVerboseReport) {
-  VerbosityScope verbose(1);
   std::string err = stderr_of([] {
-    parse(atom_line("CA", "ALA", 1, 0, 0, 0, 'A', ' ', 'A') + atom_line("CA", "HOH", 1, 0, 0, 0, 'A', ' ', 'B'));
+    parse(atom_line("CA", "ALA", 1, 0, 0, 0, 'A', ' ', 'A') + atom_line("CA", "HOH", 1, 0, 0, 0, 'A', ' ', 'B'),
+          testing::Verbose);
   });
   EXPECT_EQ(err, "");
 }
@@ -120,7 +119,7 @@ TEST(MmcifReader, OneModelAndOneConformer) {
       {"HETATM rows are not", cif_rows("HETATM CA . ALA A 1 ? 1 0 0 1\nATOM CA . GLY A 2 ? 2 0 0 1\n"), {2}, 1, 0},
   };
   for (const LayoutCase& c : cases) {
-    StructureData s;
+    Structure s;
     ASSERT_TRUE(parse_mmcif_text(c.text, s)) << c.what;
     EXPECT_EQ(xs_of(s), c.xs) << c.what;
     EXPECT_EQ(s.nresidues, c.nresidues) << c.what;
@@ -135,7 +134,7 @@ TEST(StructureReader, AtomNamesAndFreeFormatCoordinates) {
     l.replace(column, text.size(), text);
     return l;
   };
-  StructureData s = parse(with(12, "CA  ") + with(12, "N A ") + with(12, "  CB") +
+  Structure s = parse(with(12, "CA  ") + with(12, "N A ") + with(12, "  CB") +
                           with(30, "    12.500-13.250-14.125") +   // fields that touch
                           with(30, "     nan     inf  -1e308") +
                           with(30, "  1.0  2.0  x.0         ") +      // unreadable: not stored
@@ -157,7 +156,7 @@ TEST(StructureReader, AtomNamesAndFreeFormatCoordinates) {
 
 TEST(StructureReader, ShortLinesAndBinaryBytes) {
   // A first ATOM line too short for a key still begins a residue.
-  StructureData s = parse("ATOM\n"s + atom_line("CA", "ALA", 1, 0, 0, 0));
+  Structure s = parse("ATOM\n"s + atom_line("CA", "ALA", 1, 0, 0, 0));
   EXPECT_EQ(s.nresidues, 2);
   EXPECT_EQ(s.atom_residue, std::vector<int>{1});
   // A NUL byte ends the line's text; the rest of the piece is ignored.
@@ -174,16 +173,16 @@ TEST(StructureReader, ShortLinesAndBinaryBytes) {
 }
 
 TEST(StructureReader, VerboseReportsComeOncePerAtomLine) {
-  VerbosityScope verbose(1);
   std::string err = stderr_of([] {
     parse(atom_line("O", "HOH", 1, 0, 0, 0) + atom_line("O", "HOH", 1, 0, 0, 0) +
-          atom_line("H", "ALA", 2, 0, 0, 0) + atom_line("CA", "ALA", 2, 0, 0, 0));
+              atom_line("H", "ALA", 2, 0, 0, 0) + atom_line("CA", "ALA", 2, 0, 0, 0),
+          testing::Verbose);
   });
   EXPECT_EQ(err, "Unrecognized residue name: HOH\nUnrecognized residue name: HOH\nUnkown atom: ALA H\n");
 }
 
 TEST(StructureReader, ASecondFileReplacesTheFirst) {
-  StructureData s = parse(atom_line("CA", "ALA", 1, 0, 0, 0) + atom_line("CA", "ALA", 2, 0, 0, 0));
+  Structure s = parse(atom_line("CA", "ALA", 1, 0, 0, 0) + atom_line("CA", "ALA", 2, 0, 0, 0));
   parse_pdb_text(atom_line("CA", "GLY", 1, 0, 0, 0), s);
   EXPECT_EQ(s.natoms, 1);
   EXPECT_EQ(s.nresidues, 1);

@@ -3,19 +3,12 @@
 
 #include <string>
 
-#include "driver/settings.h"
+#include "pairscore/io/log.h"
 
 namespace pairscore::testing {
 
-// Sets Verbosity for one test and restores it afterwards.
-class VerbosityScope {
- public:
-  explicit VerbosityScope(int level) : saved_(Verbosity) { Verbosity = level; }
-  ~VerbosityScope() { Verbosity = saved_; }
-
- private:
-  int saved_;
-};
+// Diagnostics to standard error, verbose ones included.
+inline const Log Verbose{stderr, 1};
 
 // Runs `body` and returns what it wrote to standard error.
 template <typename Body>
@@ -44,9 +37,9 @@ inline std::string atom_line(const char* name, const char* residue, int number, 
 
 #include <random>
 
-#include "io/file_bytes.h"
-#include "potential/kind_map.h"
-#include "potential/pair_potential.h"
+#include "pairscore/io/file_bytes.h"
+#include "pairscore/potential/kind_map.h"
+#include "pairscore/potential/pair_potential.h"
 
 namespace pairscore::testing {
 
@@ -56,13 +49,12 @@ struct RandomTables {
   KindMapTable kinds;
   PairPotentialTable potential;
   RandomTables(std::mt19937_64& random, int nkind) {
-    build_residue_table();
     kinds.nkind = nkind;
     for (int t = 0; t < AtomTypeCount; ++t) kinds.kind_of_type[t] = static_cast<int>(random() % nkind);
     std::uniform_real_distribution<float> energy(-0.05f, 0.1f);
     for (int i = 0; i < nkind; ++i)
       for (int j = 0; j < nkind; ++j)
-        for (int b = 0; b < DistanceBinCount; ++b) potential.energy[PairPotentialTable::offset(i, j, b)] = energy(random);
+        for (int b = 0; b < DistanceBinCount; ++b) potential.at(i, j, b) = energy(random);
   }
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <string_view>
 
-#include "io/file_bytes.h"
+#include "pairscore/io/file_bytes.h"
 
 namespace pairscore {
 

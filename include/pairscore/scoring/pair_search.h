@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "scoring/distance_bin.h"
-#include "scoring/structure.h"
+#include "pairscore/scoring/distance_bin.h"
+#include "pairscore/structure/structure.h"
 
 namespace pairscore {
 
@@ -31,12 +31,12 @@ class PairSearch {
  public:
   // visit(i, j, d, bin) for each pair, i < j.
   template <typename Visit>
-  void for_each_pair(const StructureData& structure, Visit&& visit);
+  void for_each_pair(const Structure& structure, Visit&& visit);
 
   // The same pairs grouped by their first atom: visit(i, hits) for each atom i
   // in ascending order.
   template <typename Visit>
-  void for_each_atom(const StructureData& structure, Visit&& visit);
+  void for_each_atom(const Structure& structure, Visit&& visit);
 
   // The same pairs as cells of a table laid out [row][column][bin]:
   // visit(i, count, cells) for each atom i in ascending order, with
@@ -44,12 +44,14 @@ class PairSearch {
   // order. (Every hit has a bin: its squared distance is below 225, and the
   // square root of the largest double below 225 is below 15.)
   template <typename Visit>
-  void for_each_atom_cells(const StructureData& structure, const int* rows, const int* columns, Visit&& visit);
+  void for_each_atom_cells(const Structure& structure, const int* rows, const int* columns, Visit&& visit);
 
-  // Whether the AVX-512 kernels are in use (where the processor has them); the
-  // tests switch them off to compare both kinds with the plain loop.
-  static bool vector_kernels();
-  static void set_vector_kernels(bool on);
+  // Whether this processor has the AVX-512 kernels (found out once, before
+  // main runs), and whether this search uses them: by default where there
+  // are; the tests switch them off to compare both kinds with the plain loop.
+  static bool vector_kernels_available();
+  bool vector_kernels() const { return vector_; }
+  void use_vector_kernels(bool on) { vector_ = on && vector_kernels_available(); }
 
  private:
   static constexpr int BlockSize = 16;
@@ -61,7 +63,7 @@ class PairSearch {
 
   // Takes the atoms with finite coordinates; their hits will carry tags[atom]
   // (the atom's position when tags is null).
-  void prepare(const StructureData& structure, const int* tags);
+  void prepare(const Structure& structure, const int* tags);
   // each_atom(i) for each searched atom i in ascending order, with the runs
   // of its block's near blocks found.
   template <typename EachAtom>
@@ -92,10 +94,11 @@ class PairSearch {
   std::vector<int> run_lo_, run_hi_;
   std::vector<int> hit_atom_, hit_bin_;
   std::vector<double> hit_d2_, hit_d_;
+  bool vector_ = vector_kernels_available();
 };
 
 template <typename Visit>
-void PairSearch::for_each_pair(const StructureData& structure, Visit&& visit) {
+void PairSearch::for_each_pair(const Structure& structure, Visit&& visit) {
   for_each_atom(structure, [&](int i, const PairHits& hits) {
     for (int h = 0; h < hits.count; ++h) visit(i, hits.atom[h], hits.distance[h], hits.bin[h]);
   });
@@ -114,7 +117,7 @@ void PairSearch::for_each_searched_atom(EachAtom&& each_atom) {
 }
 
 template <typename Visit>
-void PairSearch::for_each_atom(const StructureData& structure, Visit&& visit) {
+void PairSearch::for_each_atom(const Structure& structure, Visit&& visit) {
   prepare(structure, nullptr);
   for_each_searched_atom([&](int i) {
     const int hits = collect_hits(i);
@@ -123,7 +126,7 @@ void PairSearch::for_each_atom(const StructureData& structure, Visit&& visit) {
 }
 
 template <typename Visit>
-void PairSearch::for_each_atom_cells(const StructureData& structure, const int* rows, const int* columns,
+void PairSearch::for_each_atom_cells(const Structure& structure, const int* rows, const int* columns,
                                      Visit&& visit) {
   prepare(structure, columns);
   for_each_searched_atom([&](int i) {

@@ -22,10 +22,12 @@ class OrderedSum {
   void add(const float* values, int count);
   double value() const;
 
-  // Whether the AVX-512 kernel is in use (where the processor has it); the
-  // tests switch it off to compare both kinds with the plain loop.
-  static bool vector_kernel();
-  static void set_vector_kernel(bool on);
+  // The AVX-512 kernel adds runs where the processor has it (found out once,
+  // before main runs) and `vector_kernel` asks for it; the tests switch it off
+  // to compare both kinds with the plain loop.
+  explicit OrderedSum(bool vector_kernel = vector_kernel_available());
+  static bool vector_kernel_available();
+  bool vector_kernel() const { return vector_; }
 
  private:
   void add_one_by_one(const float* values, int count);
@@ -38,6 +40,7 @@ class OrderedSum {
   std::int64_t units_ = 0;  // the total in units of 2^-scale, |units_| < 2^53
   double unit_ = 0.0;       // 2^-scale
   double per_unit_ = 0.0;   // 2^scale
+  bool vector_;
 };
 
 }  // namespace pairscore

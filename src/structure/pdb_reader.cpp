@@ -1,55 +1,13 @@
 #include <cstdio>
 #include <cstring>
-#include <optional>
 
-#include "driver/settings.h"
-#include "io/file_bytes.h"
-#include "io/gzip.h"
-#include "io/line_pieces.h"
-#include "io/number_parser.h"
-#include "scoring/conformer_filter.h"
-#include "scoring/residue_typer.h"
-#include "scoring/structure.h"
+#include "pairscore/io/line_pieces.h"
+#include "pairscore/io/number_parser.h"
+#include "conformer_filter.h"
+#include "residue_typer.h"
+#include "pairscore/structure/structure.h"
 
 namespace pairscore {
-
-StructureData Structure;
-
-void StructureData::clear() {
-  atom_residue.clear();
-  atom_type.clear();
-  atom_name.clear();
-  atom_xyz.clear();
-  residue_name.clear();
-  residue_chain.clear();
-  residue_number.clear();
-  residue_insertion.clear();
-  natoms = 0;
-  nresidues = 0;
-  alternates_skipped = 0;
-  atom_residue.reserve(MaxAtoms);
-  atom_type.reserve(MaxAtoms);
-  atom_name.reserve(MaxAtoms);
-  atom_xyz.reserve(MaxAtoms);
-  residue_name.reserve(MaxResidues);
-}
-
-void StructureData::add_residue(std::string_view name, std::string_view chain, std::string_view number,
-                                std::string_view insertion) {
-  residue_name.emplace_back(name);
-  residue_chain.emplace_back(chain);
-  residue_number.emplace_back(number);
-  residue_insertion.emplace_back(insertion);
-  ++nresidues;
-}
-
-void StructureData::add_atom(AtomType type, std::string_view name, const std::array<double, 3>& xyz) {
-  atom_residue.push_back(nresidues - 1);
-  atom_type.push_back(type);
-  atom_name.emplace_back(name);
-  atom_xyz.push_back(xyz);
-  ++natoms;
-}
 
 namespace {
 
@@ -112,13 +70,12 @@ bool read_coordinates(std::string_view line, std::array<double, 3>& xyz) {
 
 }  // namespace
 
-void parse_pdb_text(std::string_view bytes, StructureData& structure) {
-  build_residue_table();
+void parse_pdb_text(std::string_view bytes, Structure& structure, const Log& log) {
   structure.clear();
   LinePieces lines(bytes);
   std::string_view line;
   std::string_view previous_key;
-  ResidueTyper typer;
+  ResidueTyper typer(log);
   ConformerFilter conformers;
   while (lines.next(LineBufferSize, line)) {
     if (line.starts_with("ENDMDL")) break;  // only the first model is read
@@ -140,50 +97,6 @@ void parse_pdb_text(std::string_view bytes, StructureData& structure) {
     std::array<double, 3> xyz;
     if (read_coordinates(line, xyz)) structure.add_atom(type, name, xyz);
   }
-}
-
-bool parse_structure_bytes(std::string_view bytes, StructureData& structure) {
-  static ByteBuffer inflated;  // reused: a run reads many files
-  if (is_gzip(bytes)) {
-    if (!gunzip(bytes, inflated)) {
-      structure.clear();
-      return false;
-    }
-    bytes = inflated.view();
-  }
-  if (looks_like_mmcif(bytes)) return parse_mmcif_text(bytes, structure);
-  parse_pdb_text(bytes, structure);
-  return true;
-}
-
-bool load_structure_file(const std::string& name, StructureData& structure) {
-  static ByteBuffer bytes;
-  if (!read_file_into(name, bytes)) {
-    structure.clear();
-    return false;
-  }
-  return parse_structure_bytes(bytes.view(), structure);
-}
-
-std::optional<std::string> structure_problem(const std::string& name, StructureData& structure) {
-  if (!load_structure_file(name, structure)) return "Warning, Fail to open file: " + name + "\n";
-  if (structure.nresidues == 0) return "Warning, no ATOM records in file: " + name + "\n";
-  return std::nullopt;
-}
-
-bool read_coordinate_file(const std::string& name, StructureData& structure) {
-  const std::optional<std::string> warning = structure_problem(name, structure);
-  if (warning) std::fputs(warning->c_str(), stderr);
-  return !warning;
-}
-
-bool read_structure(const std::string& name) {
-  if (!read_coordinate_file(name, Structure)) return false;
-  if (Verbosity > 0) {
-    std::fprintf(stderr, "number of residues: %d\n", Structure.nresidues);
-    std::fprintf(stderr, "number of atoms: %d\n", Structure.natoms);
-  }
-  return true;
 }
 
 }  // namespace pairscore

@@ -2,8 +2,8 @@
 #include <string>
 #include <string_view>
 
-#include "chemistry/residue_table.h"
-#include "driver/settings.h"
+#include "pairscore/chemistry/residue_table.h"
+#include "pairscore/io/log.h"
 
 namespace pairscore {
 
@@ -12,17 +12,20 @@ namespace pairscore {
 // atom, but looking the residue up once per residue.
 class ResidueTyper {
  public:
+  explicit ResidueTyper(const Log& log) : log_(log) {}
+
   void begin_residue(std::string_view residue_name) {
     name_.assign(residue_name);
     index_ = find_residue(residue_name);
   }
   AtomType type(std::string_view atom_name) const {
     const AtomType type = index_ < 0 ? -1 : find_atom_type(index_, atom_name);
-    if (type < 0 && Verbosity > 0) lookup_atom_type(name_, atom_name);  // for its report
+    if (type < 0 && log_.verbose()) lookup_atom_type(name_, atom_name, log_);  // for its report
     return type;
   }
 
  private:
+  const Log& log_;
   std::string name_;
   int index_ = -1;
 };

@@ -7,10 +7,18 @@
 #include <stdexcept>
 #include <string>
 
-#include "driver/exit_status.h"
-#include "potential/startup_stop.h"
+#include "cli/exit_status.h"
+#include "pairscore/io/log.h"
+#include "pairscore/potential/data_path.h"
+#include "pairscore/potential/potential.h"
+#include "pairscore/potential/startup_stop.h"
 
 namespace pairscore {
+
+// The potential of "amino.dat" and "kivex.1" found through DATADIR.
+inline Potential load_default_potential(bool pooled, const Log& log) {
+  return Potential::load(data_path("amino.dat"), data_path("kivex.1"), pooled, log);
+}
 
 // A command line that cannot be run: bad options or an unreadable list.
 struct UsageError : std::runtime_error {

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "io/page_array.h"
+#include "pairscore/io/page_array.h"
 
 namespace pairscore {
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "potential/kind_map.h"
-#include "potential/pair_potential.h"
-#include "scoring/pair_search.h"
-#include "scoring/structure.h"
+#include "pairscore/potential/kind_map.h"
+#include "pairscore/potential/pair_potential.h"
+#include "pairscore/scoring/pair_search.h"
+#include "pairscore/structure/structure.h"
 
 namespace pairscore {
 
@@ -16,10 +16,10 @@ class PairCounter {
  public:
   explicit PairCounter(const KindMapTable& kinds);
 
-  void add(const StructureData& structure);
+  void add(const Structure& structure);
 
-  int nkind() const { return nkind_; }
-  std::uint64_t count(int i, int j, int b) const { return counts_[index(i, j, b)]; }
+  int nkind() const { return counts_.kinds(); }
+  std::uint64_t count(int i, int j, int b) const { return counts_.at(i, j, b); }
   // Pairs in bin b in which kind i takes part, as the earlier atom or the later.
   std::uint64_t reference_count(int i, int b) const;
 
@@ -36,12 +36,8 @@ class PairCounter {
   std::string file_text() const;
 
  private:
-  std::size_t index(int i, int j, int b) const {
-    return (static_cast<std::size_t>(i) * nkind_ + j) * DistanceBinCount + b;
-  }
   const KindMapTable& kinds_;
-  int nkind_;
-  std::vector<std::uint64_t> counts_;
+  KindPairTable<std::uint64_t> counts_;
   PairSearch search_;
 };
 

@@ -1,25 +1,24 @@
-#include "count/pair_counter.h"
+#include "pairscore/scoring/pair_counter.h"
 
 #include <cstdio>
 #include <stdexcept>
 
-#include "io/line_pieces.h"
+#include "pairscore/io/line_pieces.h"
 
 namespace pairscore {
 
-PairCounter::PairCounter(const KindMapTable& kinds)
-    : kinds_(kinds), nkind_(kinds.nkind), counts_(static_cast<std::size_t>(nkind_) * nkind_ * DistanceBinCount) {}
+PairCounter::PairCounter(const KindMapTable& kinds) : kinds_(kinds), counts_(kinds.nkind) {}
 
-void PairCounter::add(const StructureData& s) {
-  if (nkind_ == 0) return;
+void PairCounter::add(const Structure& s) {
+  if (nkind() == 0) return;
   search_.for_each_pair(s, [&](int i, int j, double, int bin) {
-    ++counts_[index(kinds_.kind_of_type[s.atom_type[i]], kinds_.kind_of_type[s.atom_type[j]], bin)];
+    ++counts_.at(kinds_.kind_of_type[s.atom_type[i]], kinds_.kind_of_type[s.atom_type[j]], bin);
   });
 }
 
 std::uint64_t PairCounter::reference_count(int i, int b) const {
   std::uint64_t total = 0;
-  for (int j = 0; j < nkind_; ++j) {
+  for (int j = 0; j < nkind(); ++j) {
     total += count(i, j, b);
     if (j != i) total += count(j, i, b);
   }
@@ -28,8 +27,8 @@ std::uint64_t PairCounter::reference_count(int i, int b) const {
 
 int PairCounter::pairs_without_reference(bool pooled) const {
   int pairs = 0;
-  for (int i = 0; i < nkind_; ++i)
-    for (int j = 0; j < nkind_; ++j) {
+  for (int i = 0; i < nkind(); ++i)
+    for (int j = 0; j < nkind(); ++j) {
       auto at = [&](int b) { return count(i, j, b) + (pooled && i != j ? count(j, i, b) : 0); };
       bool any = false;
       for (int b = 0; b < DistanceBinCount; ++b) any = any || at(b) != 0;
@@ -39,10 +38,8 @@ int PairCounter::pairs_without_reference(bool pooled) const {
 }
 
 PairCountTable PairCounter::table() const {
-  PairCountTable table;
-  table.nkind = nkind_;
-  table.counts.assign_zeros(counts_.size());
-  for (std::size_t k = 0; k < counts_.size(); ++k) table.counts[k] = static_cast<double>(counts_[k]);
+  PairCountTable table(nkind());
+  for (std::size_t k = 0; k < counts_.values.size(); ++k) table.values[k] = static_cast<double>(counts_.values[k]);
   return table;
 }
 
@@ -67,19 +64,19 @@ void append_row(std::string& text, const std::vector<std::uint64_t>& values) {
 
 std::string PairCounter::file_text() const {
   std::string text;
-  std::vector<std::uint64_t> values(static_cast<std::size_t>(nkind_));
+  std::vector<std::uint64_t> values(static_cast<std::size_t>(nkind()));
   char header[LineBufferSize];
   for (int b = 0; b < DistanceBinCount; ++b) {
     std::snprintf(header, sizeof header, "bin %d: %.1f-%.1f\n", b, 0.5 * b, 0.5 * (b + 1));
     text += header;
-    for (int i = 0; i < nkind_; ++i) {
-      for (int j = 0; j < nkind_; ++j) values[static_cast<std::size_t>(j)] = count(i, j, b);
+    for (int i = 0; i < nkind(); ++i) {
+      for (int j = 0; j < nkind(); ++j) values[static_cast<std::size_t>(j)] = count(i, j, b);
       append_row(text, values);
     }
   }
   text += "reference: pairs of each kind with all kinds, one row per bin\n";
   for (int b = 0; b < DistanceBinCount; ++b) {
-    for (int i = 0; i < nkind_; ++i) values[static_cast<std::size_t>(i)] = reference_count(i, b);
+    for (int i = 0; i < nkind(); ++i) values[static_cast<std::size_t>(i)] = reference_count(i, b);
     append_row(text, values);
   }
   return text;

@@ -3,10 +3,10 @@
 #include <array>
 #include <string>
 
-#include "io/number_parser.h"
-#include "scoring/conformer_filter.h"
-#include "scoring/residue_typer.h"
-#include "scoring/structure.h"
+#include "pairscore/io/number_parser.h"
+#include "conformer_filter.h"
+#include "residue_typer.h"
+#include "pairscore/structure/structure.h"
 
 namespace pairscore {
 
@@ -45,8 +45,7 @@ bool read_coordinate(const std::string& raw, double& out) {
 
 }  // namespace
 
-bool parse_mmcif_text(std::string_view bytes, StructureData& structure) {
-  build_residue_table();
+bool parse_mmcif_text(std::string_view bytes, Structure& structure, const Log& log) {
   structure.clear();
   gemmi::cif::Document document;
   try {
@@ -62,7 +61,7 @@ bool parse_mmcif_text(std::string_view bytes, StructureData& structure) {
                                    "?pdbx_PDB_model_num"});
     if (!table.ok()) continue;
     std::array<std::string, 4> previous_key;
-    ResidueTyper typer;
+    ResidueTyper typer(log);
     ConformerFilter conformers;
     // Only the first model is read: the rows of the first row's model number.
     std::string first_model;

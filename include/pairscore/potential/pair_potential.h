@@ -1,0 +1,33 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "pairscore/io/log.h"
+#include "pairscore/potential/kind_map.h"
+#include "pairscore/potential/kind_pair_table.h"
+
+namespace pairscore {
+
+// Observed pair counts for the nkind kinds of a map, as read from a pair-count
+// file (never pooled in place, so that the energies can be built either way).
+using PairCountTable = KindPairTable<double>;
+
+// Single-precision energies with room for every kind, MaxKinds x MaxKinds x 30:
+// kinds the map does not define keep energy 0.
+struct PairPotentialTable : KindPairTable<float> {
+  PairPotentialTable() : KindPairTable<float>(MaxKinds) {}
+};
+
+// -0.01 ln(N / ((r_b / 14.75)^1.61 N_ref)) capped at 0.1, and 0.1 for N = 0.
+double pair_energy(double count, double reference_count, int bin);
+
+// Reads a pair-count file ("kivex.1") for nkind kinds from its text; `path`
+// names it in messages. Rows of the wrong length are reported to `log`;
+// throws StartupStop when the file is malformed.
+void parse_pair_counts(std::string_view bytes, const std::string& path, int nkind, PairCountTable& counts,
+                       const Log& log = {});
+
+// Energies from counts, with the two orders of each kind pair pooled or not.
+void build_pair_potential(const PairCountTable& counts, bool symmetrize, PairPotentialTable& potential);
+
+}  // namespace pairscore

@@ -1,0 +1,44 @@
+#pragma once
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+#include "pairscore/io/log.h"
+#include "pairscore/potential/kind_map.h"
+#include "pairscore/potential/pair_potential.h"
+
+namespace pairscore {
+
+// A pair potential: the atom-kind map, the observed pair counts (kept, so that
+// the energies can be rebuilt with the two orders of a kind pair pooled or
+// apart) and the energy table. Loading writes its diagnostics to the log it
+// is given and throws StartupStop, whose message is the complete diagnostic,
+// when a file cannot be read or is malformed. Once loaded it is only read, and
+// one potential can serve any number of scorers, in any number of threads.
+class Potential {
+ public:
+  // The atom-kind map and the pair-count file at these paths.
+  static Potential load(const std::string& kinds_path, const std::string& counts_path, bool pooled, const Log& log);
+  // "amino.dat" and "kivex.1" in `directory`.
+  static Potential load_directory(const std::string& directory, bool pooled, const Log& log);
+  // From the two files' contents; the names are used in messages.
+  static Potential parse(std::string_view kinds_text, const std::string& kinds_name, std::string_view counts_text,
+                         const std::string& counts_name, bool pooled, const Log& log);
+  static Potential read(std::istream& kinds, std::istream& counts, bool pooled, const Log& log);
+
+  // The energies again, pooled or not, from the counts kept.
+  void rebuild(bool pooled);
+
+  bool pooled() const { return pooled_; }
+  const KindMapTable& kinds() const { return kinds_; }
+  const PairCountTable& counts() const { return counts_; }
+  const PairPotentialTable& energies() const { return energies_; }
+
+ private:
+  KindMapTable kinds_;
+  PairCountTable counts_;
+  PairPotentialTable energies_;
+  bool pooled_ = true;
+};
+
+}  // namespace pairscore

@@ -1,0 +1,32 @@
+#pragma once
+#include <string>
+
+#include "cli/exit_status.h"
+#include "pairscore/io/log.h"
+#include "pairscore/structure/structure.h"
+
+namespace pairscore {
+
+// The per-file step of every program: a coordinate file is read for scoring,
+// or gets its warning on standard error ("Fail to open file", "no ATOM
+// records in file") and is remembered for the exit status.
+class InputFiles {
+ public:
+  // With `progress_line`, a warning first ends the progress line on the terminal.
+  explicit InputFiles(bool progress_line = false) : progress_line_(progress_line) {}
+
+  // False after the warning when the file cannot be used. The lookups report
+  // the atoms left out to `log` when it is verbose.
+  bool read(const std::string& name, Structure& structure, const Log& log = {});
+
+  int exit_status() const { return failed_ ? ExitUnreadableInput : ExitOk; }
+  int read_count() const { return read_; }
+
+ private:
+  StructureReader reader_;
+  bool progress_line_;
+  bool failed_ = false;
+  int read_ = 0;
+};
+
+}  // namespace pairscore

@@ -1,8 +1,0 @@
-#include "driver/settings.h"
-
-namespace pairscore {
-
-int Verbosity = 0;
-bool Symmetrize = true;
-
-}  // namespace pairscore

@@ -1,0 +1,63 @@
+#include "pairscore/potential/potential.h"
+
+#include <istream>
+#include <iterator>
+
+#include "pairscore/io/file_bytes.h"
+#include "pairscore/potential/startup_stop.h"
+
+namespace pairscore {
+
+namespace {
+
+std::string read_or_stop(const std::string& path) {
+  std::optional<std::string> bytes = read_file_bytes(path);
+  if (!bytes) stop_unreadable(path);
+  return std::move(*bytes);
+}
+
+std::string whole_stream(std::istream& in, const char* name) {
+  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) stop_unreadable(name);
+  return text;
+}
+
+}  // namespace
+
+Potential Potential::load(const std::string& kinds_path, const std::string& counts_path, bool pooled,
+                          const Log& log) {
+  Potential potential;
+  parse_kind_map(read_or_stop(kinds_path), kinds_path, potential.kinds_, log);
+  const std::string counts_text = read_or_stop(counts_path);
+  if (log.verbose()) log.write("reading file: %s\n", counts_path.c_str());
+  parse_pair_counts(counts_text, counts_path, potential.kinds_.nkind, potential.counts_, log);
+  potential.rebuild(pooled);
+  return potential;
+}
+
+Potential Potential::load_directory(const std::string& directory, bool pooled, const Log& log) {
+  return load(directory + "/amino.dat", directory + "/kivex.1", pooled, log);
+}
+
+Potential Potential::parse(std::string_view kinds_text, const std::string& kinds_name, std::string_view counts_text,
+                           const std::string& counts_name, bool pooled, const Log& log) {
+  Potential potential;
+  parse_kind_map(kinds_text, kinds_name, potential.kinds_, log);
+  if (log.verbose()) log.write("reading file: %s\n", counts_name.c_str());
+  parse_pair_counts(counts_text, counts_name, potential.kinds_.nkind, potential.counts_, log);
+  potential.rebuild(pooled);
+  return potential;
+}
+
+Potential Potential::read(std::istream& kinds, std::istream& counts, bool pooled, const Log& log) {
+  const std::string kinds_text = whole_stream(kinds, "amino.dat");
+  const std::string counts_text = whole_stream(counts, "kivex.1");
+  return parse(kinds_text, "amino.dat", counts_text, "kivex.1", pooled, log);
+}
+
+void Potential::rebuild(bool pooled) {
+  build_pair_potential(counts_, pooled, energies_);
+  pooled_ = pooled;
+}
+
+}  // namespace pairscore

@@ -1,0 +1,77 @@
+#include "pairscore/scoring/scorer.h"
+
+#include "pairscore/scoring/ordered_sum.h"
+
+namespace pairscore {
+
+namespace {
+
+constexpr double CloseContactDistance = 2.0;
+
+void warn_close_contacts(const Structure& s, int i, const PairHits& hits, const Log& log) {
+  for (int h = 0; h < hits.count; ++h) {
+    const int j = hits.atom[h];
+    if (s.atom_residue[j] - s.atom_residue[i] <= 1 || !(hits.distance[h] < CloseContactDistance)) continue;
+    log.write("warning! atoms %s-%s, %s-%s too close: %.1f\n", s.residue_name[s.atom_residue[i]].c_str(),
+              s.atom_name[i].c_str(), s.residue_name[s.atom_residue[j]].c_str(), s.atom_name[j].c_str(),
+              hits.distance[h]);
+  }
+}
+
+}  // namespace
+
+double Scorer::score(const Structure& structure, const Potential& potential, const Log& log) {
+  return score(structure, potential.kinds(), potential.energies(), log);
+}
+
+double Scorer::score(const Structure& s, const KindMapTable& kinds, const PairPotentialTable& energies,
+                     const Log& log) {
+  first_offset_.resize(static_cast<std::size_t>(s.natoms));
+  second_offset_.resize(static_cast<std::size_t>(s.natoms));
+  entries_.resize(static_cast<std::size_t>(s.natoms));
+  for (int a = 0; a < s.natoms; ++a) {
+    const int kind = kinds.kind_of_type[s.atom_type[a]];
+    first_offset_[a] = static_cast<int>(energies.offset(kind, 0, 0));
+    second_offset_[a] = static_cast<int>(energies.offset(0, kind, 0));
+  }
+  const float* energy = energies.values.data();
+  // The table look-ups for one atom's partners are independent of each other
+  // and are all made before its entries are added, in pair order, as by one
+  // addition after another.
+  OrderedSum total(search_.vector_kernels());
+  auto add_entries = [&](int count) { total.add(entries_.data(), count); };
+  if (log.verbose()) {
+    // The warnings name the atoms, so the hits carry positions.
+    search_.for_each_atom(s, [&](int i, const PairHits& hits) {
+      warn_close_contacts(s, i, hits, log);
+      for (int h = 0; h < hits.count; ++h)
+        entries_[h] = energy[first_offset_[i] + second_offset_[hits.atom[h]] + hits.bin[h]];
+      add_entries(hits.count);
+    });
+  } else {
+    // Quiet: the search gives each pair's table cell.
+    search_.for_each_atom_cells(s, first_offset_.data(), second_offset_.data(), [&](int, int count, const int* cells) {
+      for (int h = 0; h < count; ++h) entries_[h] = energy[cells[h]];
+      add_entries(count);
+    });
+  }
+  return total.value();
+}
+
+std::vector<double> Scorer::residue_energies(const Structure& structure, const Potential& potential) {
+  return residue_energies(structure, potential.kinds(), potential.energies());
+}
+
+std::vector<double> Scorer::residue_energies(const Structure& s, const KindMapTable& kinds,
+                                             const PairPotentialTable& energies) {
+  std::vector<double> result(static_cast<std::size_t>(s.nresidues), 0.0);
+  search_.for_each_pair(s, [&](int i, int j, double, int bin) {
+    const double half =
+        0.5 * static_cast<double>(energies.at(kinds.kind_of_type[s.atom_type[i]], kinds.kind_of_type[s.atom_type[j]], bin));
+    result[s.atom_residue[i]] += half;
+    result[s.atom_residue[j]] += half;
+  });
+  return result;
+}
+
+}  // namespace pairscore

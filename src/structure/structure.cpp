@@ -1,0 +1,41 @@
+#include "pairscore/structure/structure.h"
+
+namespace pairscore {
+
+void Structure::clear() {
+  atom_residue.clear();
+  atom_type.clear();
+  atom_name.clear();
+  atom_xyz.clear();
+  residue_name.clear();
+  residue_chain.clear();
+  residue_number.clear();
+  residue_insertion.clear();
+  natoms = 0;
+  nresidues = 0;
+  alternates_skipped = 0;
+  atom_residue.reserve(MaxAtoms);
+  atom_type.reserve(MaxAtoms);
+  atom_name.reserve(MaxAtoms);
+  atom_xyz.reserve(MaxAtoms);
+  residue_name.reserve(MaxResidues);
+}
+
+void Structure::add_residue(std::string_view name, std::string_view chain, std::string_view number,
+                                std::string_view insertion) {
+  residue_name.emplace_back(name);
+  residue_chain.emplace_back(chain);
+  residue_number.emplace_back(number);
+  residue_insertion.emplace_back(insertion);
+  ++nresidues;
+}
+
+void Structure::add_atom(AtomType type, std::string_view name, const std::array<double, 3>& xyz) {
+  atom_residue.push_back(nresidues - 1);
+  atom_type.push_back(type);
+  atom_name.emplace_back(name);
+  atom_xyz.push_back(xyz);
+  ++natoms;
+}
+
+}  // namespace pairscore
