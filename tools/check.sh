@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds pairscore and runs every test, then builds it again with
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs every test on that
-# build too, and last cross-compiles it for aarch64 and runs every test there
+# build too, runs the unit tests (threads among them) under ThreadSanitizer,
+# and last cross-compiles it for aarch64 and runs every test there
 # under qemu, comparing its output with the first build's byte for byte.
 # Installs the Debian packages it needs when they are missing.
 set -euo pipefail
@@ -20,6 +21,11 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAIRSCORE_SANIT
 cmake --build build-sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+
+echo "== thread sanitizer build and unit tests"
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAIRSCORE_TSAN=ON -DPAIRSCORE_BENCH=OFF >/dev/null
+cmake --build build-tsan -j"$jobs" --target unit_tests
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j"$jobs" -E '^(cli|rebuild)_'
 
 echo "== aarch64 cross build and tests, under qemu"
 cmake -S . -B build-aarch64 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \

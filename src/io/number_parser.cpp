@@ -23,15 +23,26 @@ constexpr double ExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6, 
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+const char* parse_terminated(const char* p, const char* copy, double& value) {
+  char* stop = nullptr;
+  double parsed = std::strtod(copy, &stop);
+  if (stop == copy) return nullptr;
+  value = parsed;
+  return p + (stop - copy);
+}
+
 const char* parse_with_strtod(const char* p, const char* end, double& value) {
   // strtod needs a terminated string; the copy also keeps it inside [p, end).
-  thread_local std::string copy;
-  copy.assign(p, end);
-  char* stop = nullptr;
-  double parsed = std::strtod(copy.c_str(), &stop);
-  if (stop == copy.c_str()) return nullptr;
-  value = parsed;
-  return p + (stop - copy.c_str());
+  // Short texts, the usual case, are copied onto the stack.
+  const std::size_t length = static_cast<std::size_t>(end - p);
+  char short_copy[256];
+  if (length < sizeof short_copy) {
+    std::memcpy(short_copy, p, length);
+    short_copy[length] = '\0';
+    return parse_terminated(p, short_copy, value);
+  }
+  const std::string copy(p, end);
+  return parse_terminated(p, copy.c_str(), value);
 }
 
 constexpr std::uint64_t ByteOnes = 0x0101010101010101, ByteHighs = 0x8080808080808080;

@@ -1,0 +1,10 @@
+#pragma once
+// Everything a program that scores structures needs: the potential, the
+// structure reader and the scorer, and the log they write diagnostics to.
+#include "pairscore/chemistry/residue_table.h"
+#include "pairscore/io/log.h"
+#include "pairscore/potential/potential.h"
+#include "pairscore/potential/startup_stop.h"
+#include "pairscore/scoring/pair_counter.h"
+#include "pairscore/scoring/scorer.h"
+#include "pairscore/structure/structure.h"
