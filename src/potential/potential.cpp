@@ -10,10 +10,9 @@ namespace pairscore {
 
 namespace {
 
-std::string read_or_stop(const std::string& path) {
-  std::optional<std::string> bytes = read_file_bytes(path);
-  if (!bytes) stop_unreadable(path);
-  return std::move(*bytes);
+// Into a buffer of whole pages, as large files are best read (no copy).
+void read_or_stop(const std::string& path, ByteBuffer& bytes) {
+  if (!read_file_into(path, bytes)) stop_unreadable(path);
 }
 
 std::string whole_stream(std::istream& in, const char* name) {
@@ -27,10 +26,12 @@ std::string whole_stream(std::istream& in, const char* name) {
 Potential Potential::load(const std::string& kinds_path, const std::string& counts_path, bool pooled,
                           const Log& log) {
   Potential potential;
-  parse_kind_map(read_or_stop(kinds_path), kinds_path, potential.kinds_, log);
-  const std::string counts_text = read_or_stop(counts_path);
+  ByteBuffer bytes;
+  read_or_stop(kinds_path, bytes);
+  parse_kind_map(bytes.view(), kinds_path, potential.kinds_, log);
+  read_or_stop(counts_path, bytes);
   if (log.verbose()) log.write("reading file: %s\n", counts_path.c_str());
-  parse_pair_counts(counts_text, counts_path, potential.kinds_.nkind, potential.counts_, log);
+  parse_pair_counts(bytes.view(), counts_path, potential.kinds_.nkind, potential.counts_, log);
   potential.rebuild(pooled);
   return potential;
 }
