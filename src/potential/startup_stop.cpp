@@ -3,7 +3,7 @@
 namespace pairscore {
 
 void stop_unreadable(const std::string& path) {
-  throw StartupStop("Warning, Fail to open file: " + path + "\n");
+  throw StartupStop("Warning, Fail to open file: " + path + "\n", true);
 }
 
 }  // namespace pairscore

@@ -20,6 +20,16 @@ installed=$(DATADIR="$prefix/share/pairscore" ${PAIRSCORE_EMULATOR:-} "$prefix/b
 built=$(DATADIR=data ${PAIRSCORE_EMULATOR:-} "$build/pairscore" examples/1ejg.pdb)
 check "the installed program with the installed potential scores as the build does" test "$installed" = "$built" -a -n "$installed"
 
+# The Python module, where it is built, imports from where it was installed.
+if [[ -n "${PAIRSCORE_PYTHON:-}" ]]; then
+  site=$(echo "$prefix"/lib/python3*/dist-packages)
+  check "installs the Python module and its stubs" test -f "$site/pairscore.pyi" -a -n "$(ls "$site"/pairscore*.so 2>/dev/null)"
+  from_python=$(cd "$work" && PYTHONPATH=$site "$PAIRSCORE_PYTHON" -c \
+    'import sys, pairscore; print("%f" % pairscore.Potential(sys.argv[1]).score_file(sys.argv[2]))' \
+    "$prefix/share/pairscore" "$OLDPWD/examples/1ejg.pdb")
+  check "the installed module scores as the program does" test "examples/1ejg.pdb $from_python" = "$built"
+fi
+
 for page in man/*.1; do
   if command -v groff >/dev/null; then
     check "$page: groff finds nothing to warn about" test -z "$(groff -man -ww -z "$page" 2>&1)"

@@ -1,0 +1,151 @@
+"""The Python module against the pairscore programs: the same totals bit for
+bit (read from the exact hexadecimal dump of the build's dump-scores), from
+files and from arrays, in threads, and the README's examples as written."""
+
+import glob
+import os
+import re
+import subprocess
+
+import numpy
+import pytest
+
+import pairscore
+
+SOURCE = os.environ["PAIRSCORE_SOURCE_DIR"]
+BUILD = os.environ["PAIRSCORE_BUILD_DIR"]
+DATA = os.path.join(SOURCE, "data")
+SHARED = os.path.join(SOURCE, "..", "shared", "structures", "realworld")
+
+
+def structure_files():
+    files = sorted(glob.glob(os.path.join(SOURCE, "examples", "*.pdb")))
+    files += sorted(glob.glob(os.path.join(SOURCE, "tests", "data", "*.pdb")))
+    files += sorted(glob.glob(os.path.join(SHARED, "*")))  # when present
+    return files
+
+
+def exact_totals(files):
+    """Each file's total as the command-line build computes it: pooled and -nosym."""
+    out = subprocess.run([os.path.join(BUILD, "dump-scores"), DATA, *files], check=True, capture_output=True,
+                         text=True).stdout.splitlines()[2:]
+    totals = {}
+    for line, path in zip(out, files):
+        fields = line[len(path) + 1:].split()
+        totals[path] = None if fields == ["not", "scored"] else tuple(float.fromhex(f) for f in fields)
+    return totals
+
+
+@pytest.fixture(scope="module")
+def potential():
+    return pairscore.Potential(DATA)
+
+
+def test_files_score_as_the_command_line_does(potential):
+    files = structure_files()
+    apart = pairscore.Potential(DATA, symmetrize=False)
+    for path, want in exact_totals(files).items():
+        if want is None:
+            with pytest.raises(ValueError, match="no ATOM records in file"):
+                potential.score_file(path)
+            continue
+        assert potential.score_file(path).hex() == want[0].hex(), path
+        assert apart.score_file(path).hex() == want[1].hex(), path
+
+
+def pdb_arrays(path):
+    """A plain reading of a file with one model and no alternate locations."""
+    names, atoms, index, xyz = [], [], [], []
+    for line in open(path):
+        if line.startswith("ATOM"):
+            names.append(line[17:20])
+            atoms.append(line[12:16].strip())
+            index.append(hash(line[21:27]))
+            xyz.append([float(line[30:38]), float(line[38:46]), float(line[46:54])])
+    return names, atoms, index, numpy.array(xyz)
+
+
+def test_arrays_score_as_the_file_does_in_any_memory_order(potential):
+    path = os.path.join(SOURCE, "examples", "native.pdb")
+    names, atoms, index, xyz = pdb_arrays(path)
+    want = potential.score_file(path).hex()
+    wide = numpy.zeros((len(xyz), 6))
+    wide[:, ::2] = xyz
+    for layout in (xyz, numpy.asfortranarray(xyz), wide[:, ::2], xyz[::-1].copy()[::-1]):
+        assert potential.score(names, atoms, index, layout).hex() == want
+    assert potential.score(tuple(names), list(atoms), numpy.array(index), xyz).hex() == want
+    rows = potential.residue_energies(names, atoms, index, xyz)
+    assert [r[4] for r in rows] == [r[4] for r in potential.residue_energies(path)]
+
+
+@pytest.mark.parametrize("change, message", [
+    (lambda a: (a[0][:-1], a[1], a[2], a[3]), "one entry per atom"),
+    (lambda a: (a[0], a[1], a[2][:-1], a[3]), "one entry per atom"),
+    (lambda a: (a[0], a[1], a[2], a[3][:, :2].copy()), "shape"),
+    (lambda a: (a[0], a[1], a[2], a[3][:-1]), "shape"),
+    (lambda a: (a[0], a[1], a[2], a[3].astype(numpy.float32)), "float64"),
+    (lambda a: (a[0], a[1], a[2], a[3].tolist()), "float64"),
+    (lambda a: ([], [], [], numpy.zeros((0, 3))), "no atoms"),
+])
+def test_wrong_inputs_raise(potential, change, message):
+    arrays = pdb_arrays(os.path.join(SOURCE, "tests", "data", "ala_gly.pdb"))
+    with pytest.raises(ValueError, match=message):
+        potential.score(*change(arrays))
+
+
+def test_residue_energies_are_those_of_pairscore_residues(potential):
+    path = os.path.join(SOURCE, "tests", "data", "microheterogeneity.pdb")
+    table = subprocess.run([os.path.join(BUILD, "pairscore-residues"), path], check=True, capture_output=True,
+                           text=True, env={**os.environ, "DATADIR": DATA}).stdout.splitlines()[1:]
+    rows = ["\t".join([path, chain, number, insertion, name, "%f" % energy])
+            for chain, number, insertion, name, energy in potential.residue_energies(path)]
+    assert rows == table
+
+
+def test_threads_give_the_totals_of_one_thread_in_input_order(potential):
+    files = [f for f in structure_files() if "no_atoms" not in f and "a_structure" not in f]
+    one = [potential.score_file(f) for f in files]
+    assert potential.score_files(files, threads=3) == one
+    assert potential.score_files(list(reversed(files)), threads=2) == list(reversed(one))
+    with pytest.raises(OSError, match="missing.pdb"):
+        potential.score_files(files + [os.path.join(SOURCE, "missing.pdb")], threads=2)
+
+
+def test_loading_errors_carry_the_command_line_diagnostics(tmp_path):
+    with pytest.raises(FileNotFoundError, match=re.escape("Fail to open file: %s/amino.dat" % tmp_path)):
+        pairscore.Potential(str(tmp_path))
+    (tmp_path / "amino.dat").write_text(open(os.path.join(DATA, "amino.dat")).read())
+    (tmp_path / "kivex.1").write_text("bin 0 has no colon\n")
+    with pytest.raises(ValueError, match="Error, bin 0 has no colon"):
+        pairscore.Potential(str(tmp_path))
+    loaded = pairscore.Potential.from_files(os.path.join(DATA, "amino.dat"), os.path.join(DATA, "kivex.1"))
+    assert loaded.nkind == 167 and loaded.symmetrize
+    assert pairscore.Potential.default().score_file(os.path.join(SOURCE, "examples", "1ejg.pdb")) == \
+        loaded.score_file(os.path.join(SOURCE, "examples", "1ejg.pdb"))
+
+
+def test_documented_and_typed():
+    assert "bit for bit" in pairscore.__doc__
+    assert "float64" in pairscore.Potential.score.__doc__
+    stubs = os.path.join(os.path.dirname(pairscore.__file__), "pairscore.pyi")
+    assert "def score_files" in open(stubs).read()
+
+
+def readme_block(after):
+    """The indented code block that follows the README line containing `after`."""
+    lines = open(os.path.join(SOURCE, "README.md")).read().split("\n")
+    start = next(k for k, line in enumerate(lines) if after in line) + 1
+    block = []
+    for line in lines[start:]:
+        if line.startswith("    ") or (block and line == ""):
+            block.append(line[4:])
+        elif block:
+            break
+    return "\n".join(block)
+
+
+def test_the_readme_examples_run_as_written(capsys):
+    os.chdir(SOURCE)
+    exec(compile(readme_block("scored from a gemmi structure"), "README", "exec"), {})
+    printed = capsys.readouterr().out.split()
+    assert len(printed) == 4  # two models, a name and a total each
