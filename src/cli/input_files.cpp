@@ -1,18 +1,17 @@
 #include "cli/input_files.h"
 
 #include <cstdio>
-#include <optional>
 
 namespace pairscore {
 
 bool InputFiles::read(const std::string& name, Structure& structure, const Log& log) {
-  const std::optional<std::string> warning = reader_.read_scorable(name, structure, log);
-  if (!warning) {
+  last_ = reader_.read_for_scoring(name, structure, log);
+  if (last_ == ReadOutcome::Read) {
     ++read_;
     return true;
   }
   if (progress_line_) std::fputc('\n', stderr);
-  std::fputs(warning->c_str(), stderr);
+  std::fputs(read_warning(last_, name).c_str(), stderr);
   failed_ = true;
   return false;
 }

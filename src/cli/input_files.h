@@ -19,6 +19,11 @@ class InputFiles {
   // the atoms left out to `log` when it is verbose.
   bool read(const std::string& name, Structure& structure, const Log& log = {});
 
+  // What became of the last file read.
+  ReadOutcome last_outcome() const { return last_; }
+  // The text of the last file read, decompressed.
+  std::string_view last_text() const { return reader_.text(); }
+
   int exit_status() const { return failed_ ? ExitUnreadableInput : ExitOk; }
   int read_count() const { return read_; }
 
@@ -26,6 +31,7 @@ class InputFiles {
   StructureReader reader_;
   bool progress_line_;
   bool failed_ = false;
+  ReadOutcome last_ = ReadOutcome::Read;
   int read_ = 0;
 };
 

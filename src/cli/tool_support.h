@@ -4,8 +4,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iostream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "cli/exit_status.h"
 #include "pairscore/io/log.h"
@@ -36,6 +39,24 @@ inline const char* bad_option_argument(int argc, char** argv) {
   if (previous && short_group_with(previous, optopt) && previous[std::strlen(previous) - 1] == optopt) return previous;
   if (optind < argc && short_group_with(argv[optind], optopt)) return argv[optind];
   return previous ? previous : "";
+}
+
+// Appends the structure paths listed in a file, one per line ("-": standard
+// input); empty lines are skipped.
+inline void read_list(const std::string& path, std::vector<std::string>& structures) {
+  std::ifstream file;
+  std::istream* in = &std::cin;
+  if (path != "-") {
+    file.open(path);
+    if (!file) throw UsageError("cannot read the list " + path);
+    in = &file;
+  }
+  std::string line;
+  while (std::getline(*in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) structures.push_back(line);
+  }
+  if (in->bad()) throw UsageError("cannot read the list " + path);
 }
 
 // getopt's answer for a missing value (':') or an unknown option.

@@ -75,22 +75,6 @@ std::optional<CountOptions> parse_options(int argc, char** argv) {
   return options;
 }
 
-void read_list(const std::string& path, std::vector<std::string>& structures) {
-  std::ifstream file;
-  std::istream* in = &std::cin;
-  if (path != "-") {
-    file.open(path);
-    if (!file) throw UsageError("cannot read the list " + path);
-    in = &file;
-  }
-  std::string line;
-  while (std::getline(*in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty()) structures.push_back(line);
-  }
-  if (in->bad()) throw UsageError("cannot read the list " + path);
-}
-
 int run_count(const CountOptions& options) {
   std::vector<std::string> structures = options.structures;
   for (const std::string& list : options.list_paths) read_list(list, structures);

@@ -11,9 +11,9 @@ cd "$2" || exit 1
 prefix=$work
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
-check "installs the three programs" test -x "$prefix/bin/pairscore" -a -x "$prefix/bin/pairscore-count" -a -x "$prefix/bin/pairscore-residues"
+check "installs the four programs" test -x "$prefix/bin/pairscore" -a -x "$prefix/bin/pairscore-count" -a -x "$prefix/bin/pairscore-residues" -a -x "$prefix/bin/pairscore-table"
 check "installs the default potential" cmp -s "$prefix/share/pairscore/kivex.1" data/kivex.1
-for page in pairscore pairscore-count pairscore-residues; do
+for page in pairscore pairscore-count pairscore-residues pairscore-table; do
   check "installs $page(1)" test -f "$prefix/share/man/man1/$page.1"
 done
 installed=$(DATADIR="$prefix/share/pairscore" ${PAIRSCORE_EMULATOR:-} "$prefix/bin/pairscore" examples/1ejg.pdb)

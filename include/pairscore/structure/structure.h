@@ -47,6 +47,13 @@ bool looks_like_mmcif(std::string_view bytes);
 // conformer of each position; false when the text is not valid CIF.
 bool parse_mmcif_text(std::string_view bytes, Structure& structure, const Log& log = {});
 
+// What became of a file read for scoring.
+enum class ReadOutcome { Read, Unreadable, NoResidues };
+
+// The warning line a program writes for a file that cannot be scored
+// ("Warning, Fail to open file: ...", "Warning, no ATOM records in file: ...").
+std::string read_warning(ReadOutcome outcome, const std::string& path);
+
 // Reads coordinate files: PDB text or mmCIF (see looks_like_mmcif), plain or
 // gzip-compressed (recognised by the first two bytes). It owns the buffers
 // that a file is read and decompressed into, reused from file to file; one
@@ -57,13 +64,19 @@ class StructureReader {
   bool read_file(const std::string& path, Structure& structure, const Log& log = {});
   // The same from file content in memory.
   bool read_bytes(std::string_view bytes, Structure& structure, const Log& log = {});
-  // For a program: the warning line for a file that cannot be read or from
-  // which no residue was read, and nothing when it holds a structure to score.
+  // For a program: whether the file could be read and a residue was read from it.
+  ReadOutcome read_for_scoring(const std::string& path, Structure& structure, const Log& log = {});
+  // The same as the warning line for a file that cannot be scored, and
+  // nothing when it holds a structure to score.
   std::optional<std::string> read_scorable(const std::string& path, Structure& structure, const Log& log = {});
+
+  // The text of the last file read, decompressed (valid until the next read).
+  std::string_view text() const { return text_; }
 
  private:
   ByteBuffer bytes_;
   ByteBuffer inflated_;
+  std::string_view text_;
 };
 
 // One file with a reader of its own, for callers that read a file or two.

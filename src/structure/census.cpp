@@ -1,0 +1,85 @@
+#include "pairscore/structure/census.h"
+
+#include <gemmi/cif.hpp>
+
+#include <set>
+
+#include "pairscore/io/line_pieces.h"
+#include "pairscore/structure/structure.h"
+
+namespace pairscore {
+
+namespace {
+
+void count(std::vector<std::pair<std::string, int>>& counts, std::string_view name) {
+  for (auto& [seen, n] : counts)
+    if (seen == name) {
+      ++n;
+      return;
+    }
+  counts.emplace_back(std::string(name), 1);
+}
+
+// HETATM residues begin, as ATOM residues do, where the ten columns of the
+// residue key (18-27) change.
+FileCensus census_of_pdb(std::string_view text) {
+  FileCensus census;
+  LinePieces lines(text);
+  std::string_view line, previous_key;
+  bool first_model = true, any_hetero = false;
+  while (lines.next(LineBufferSize, line)) {
+    if (line.starts_with("MODEL")) ++census.models;
+    if (line.starts_with("ENDMDL")) first_model = false;
+    if (!first_model || !line.starts_with("HETATM")) continue;
+    const std::string_view key = line.size() > 17 ? line.substr(17, 10) : std::string_view();
+    if (!any_hetero || key != previous_key) count(census.hetero_residues, line.size() > 17 ? line.substr(17, 3) : "");
+    previous_key = key;
+    any_hetero = true;
+  }
+  return census;
+}
+
+FileCensus census_of_mmcif(std::string_view text) {
+  FileCensus census;
+  gemmi::cif::Document document;
+  try {
+    document = gemmi::cif::read_memory(text.data(), text.size(), "structure");
+  } catch (const std::exception&) {
+    return census;
+  }
+  for (gemmi::cif::Block& block : document.blocks) {
+    gemmi::cif::Table table = block.find("_atom_site.", {"Cartn_x", "?group_PDB", "?label_comp_id", "?auth_comp_id",
+                                                         "?auth_asym_id", "?auth_seq_id", "?pdbx_PDB_ins_code",
+                                                         "?pdbx_PDB_model_num"});
+    if (!table.ok()) continue;
+    auto value = [](gemmi::cif::Table::Row& row, int column) {
+      return row.has(column) ? gemmi::cif::as_string(row[column]) : std::string();
+    };
+    std::set<std::string> models;
+    std::string first_model, previous_key;
+    bool first_row = true, any_hetero = false;
+    for (gemmi::cif::Table::Row row : table) {
+      const std::string model = value(row, 7);
+      models.insert(model);
+      if (first_row) first_model = model;
+      first_row = false;
+      if (model != first_model || value(row, 1) != "HETATM") continue;
+      const std::string name = row.has(2) ? value(row, 2) : value(row, 3);
+      const std::string key = name + '\0' + value(row, 4) + '\0' + value(row, 5) + '\0' + value(row, 6);
+      if (!any_hetero || key != previous_key) count(census.hetero_residues, name);
+      previous_key = key;
+      any_hetero = true;
+    }
+    if (table.has_column(7)) census.models = static_cast<int>(models.size());
+    break;
+  }
+  return census;
+}
+
+}  // namespace
+
+FileCensus census_of_text(std::string_view text) {
+  return looks_like_mmcif(text) ? census_of_mmcif(text) : census_of_pdb(text);
+}
+
+}  // namespace pairscore

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# pairscore-table end to end: a row for every input, each column on a fixture
+# that shows it, the totals exactly pairscore's, and the table read back with
+# Python's csv module, names with a blank or a tab included.
+#   usage: pairscore_table_cli_test.sh PAIRSCORE_TABLE PAIRSCORE PYTHON SOURCE_DIR
+set -u
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+table=$(readlink -f "$1")
+pairscore=$(readlink -f "$2")
+python=$3
+cd "$4" || exit 1
+export DATADIR=data
+d=tests/data
+cp $d/ala_gly.pdb "$work/with blank.pdb"
+cp $d/ala_gly.pdb "$work/with"$'\t'"tab.pdb"
+files=($d/table/truncated_side_chain.pdb $d/table/selenomethionine.pdb $d/nmr_two_models.pdb $d/altloc_conformers.pdb
+       $d/table/ca_only.pdb missing.pdb $d/no_atoms/empty.pdb $d/no_atoms/hetatm_only.pdb $d/dna_only.pdb
+       "$work/with blank.pdb" "$work/with"$'\t'"tab.pdb")
+"$table" "${files[@]}" >"$work/table" 2>"$work/err"
+check "unreadable and empty files: status 2" test $? = 2
+check "their warnings" test "$(cat "$work/err")" = "Warning, Fail to open file: missing.pdb
+Warning, no ATOM records in file: $d/no_atoms/empty.pdb
+Warning, no ATOM records in file: $d/no_atoms/hetatm_only.pdb"
+
+# column NAME FILE: the value of a column in a file's row, read as a TSV reader reads it.
+cat >"$work/read.py" <<'PY'
+import csv, sys
+rows = list(csv.DictReader(open(sys.argv[1], newline=""), delimiter="\t"))
+print(len(rows))
+for row in rows:
+    print("\x1f".join([row["file"]] + [row[c] for c in sys.argv[2:]]))
+PY
+column() {
+  "$python" "$work/read.py" "$work/table" "$2" | awk -F$'\x1f' -v f="$1" 'NR > 1 && $1 == f { print $2 }'
+}
+check "one row per input, read back whole by a TSV reader" test "$("$python" "$work/read.py" "$work/table" | head -1)" = ${#files[@]}
+check "a name with a tab is one field, quoted" grep -q $'^"'"$work/with"$'\ttab.pdb"\tok\t' "$work/table"
+check "a name with a blank is kept as it is" test "$(column "$work/with blank.pdb" status)" = ok
+while IFS='|' read -r file name want; do
+  check "$(basename "$file"): $name is $want" test "$(column "$file" "$name")" = "$want"
+done <<ROWS
+$d/table/truncated_side_chain.pdb|atoms_missing|3
+$d/table/truncated_side_chain.pdb|residues_scored|5
+$d/table/selenomethionine.pdb|not_scored|MSE:1,HOH:2
+$d/table/selenomethionine.pdb|residues|4
+$d/nmr_two_models.pdb|models|2
+$d/nmr_two_models.pdb|residues|3
+$d/altloc_conformers.pdb|alternates_skipped|29
+$d/table/ca_only.pdb|atoms|10
+$d/table/ca_only.pdb|atoms_missing|73
+missing.pdb|status|unreadable
+missing.pdb|total|
+$d/no_atoms/empty.pdb|status|no-atoms
+$d/no_atoms/hetatm_only.pdb|not_scored|HOH:3
+$d/dna_only.pdb|not_scored|DA:2
+$d/dna_only.pdb|residues_scored|0
+$d/dna_only.pdb|energy_per_residue|
+$d/dna_only.pdb|total|0
+$d/altloc_conformers.pdb|not_scored|-
+ROWS
+
+# The totals are pairscore's, to the bit: each reads back to the double whose
+# %f pairscore prints, and per residue is the total over the residues scored.
+cat >"$work/totals.py" <<'PY'
+import csv, sys
+for row in csv.DictReader(open(sys.argv[1], newline=""), delimiter="\t"):
+    if row["status"] == "ok":
+        total = float(row["total"])
+        if row["energy_per_residue"]:
+            assert float(row["energy_per_residue"]) == total / int(row["residues_scored"]), row
+        print("%s %f" % (row["file"], total))
+PY
+ok_files=()
+for f in "${files[@]}"; do [[ -s "$f" && "$f" != *hetatm_only* ]] && ok_files+=("$f"); done
+"$pairscore" "${ok_files[@]}" >"$work/want" 2>/dev/null
+"$python" "$work/totals.py" "$work/table" >"$work/got"
+check "the totals are pairscore's" cmp -s "$work/want" "$work/got"
+"$table" --nosym $d/gly_ala.pdb | "$python" -c 'import csv, sys; print("%f" % float(list(csv.DictReader(sys.stdin, delimiter="\t"))[0]["total"]))' >"$work/got"
+check "--nosym as pairscore -nosym" test "$(cat "$work/got")" = "$("$pairscore" -nosym $d/gly_ala.pdb | cut -d' ' -f2)"
+printf '%s\n' $d/ala_gly.pdb $d/gly_ala.pdb | "$table" -l - -o "$work/listed"
+check "-l and -o" test "$(wc -l <"$work/listed")" = 3
+check "--help" grep -q '^Usage: pairscore-table' <("$table" --help)
+check "--version" test "$("$table" --version | cut -d' ' -f1)" = pairscore-table
+"$table" --bogus 2>/dev/null
+check "an unknown option: status 1" test $? = 1
+finish
