@@ -15,3 +15,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE BOTH)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY BOTH)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /usr/aarch64-linux-gnu)
+# The programs are linked statically: under qemu 7.2's user-mode emulation a
+# dynamically linked program of this glibc that has started a thread hangs
+# when it exits, while a static one runs normally.
+set(CMAKE_EXE_LINKER_FLAGS_INIT -static)

@@ -1,11 +1,10 @@
-#include <cstdio>
 #include <cstring>
 
+#include "conformer_filter.h"
 #include "pairscore/io/line_pieces.h"
 #include "pairscore/io/number_parser.h"
-#include "conformer_filter.h"
-#include "residue_typer.h"
 #include "pairscore/structure/structure.h"
+#include "residue_typer.h"
 
 namespace pairscore {
 
