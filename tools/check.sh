@@ -4,7 +4,8 @@
 # build too, runs the unit tests (threads among them) under ThreadSanitizer,
 # and last cross-compiles it for aarch64 and runs every test there
 # under qemu, comparing its output with the first build's byte for byte.
-# Installs the Debian packages it needs when they are missing.
+# Installs the Debian packages it needs when they are missing. A test that
+# hangs fails after 15 minutes rather than holding up the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,21 +15,21 @@ jobs=$(nproc)
 echo "== release build and tests"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs"
+ctest --test-dir build --output-on-failure --timeout 900 -j"$jobs"
 
 echo "== sanitizer build (address, undefined) and tests"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAIRSCORE_SANITIZE=ON -DPAIRSCORE_BENCH=OFF >/dev/null
 cmake --build build-sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+  ctest --test-dir build-sanitize --output-on-failure --timeout 900 -j"$jobs"
 
 echo "== thread sanitizer build and unit tests"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAIRSCORE_TSAN=ON -DPAIRSCORE_BENCH=OFF >/dev/null
 cmake --build build-tsan -j"$jobs" --target unit_tests
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j"$jobs" -E '^(cli|rebuild)_'
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure --timeout 900 -j"$jobs" -E '^(cli|rebuild)_'
 
 echo "== aarch64 cross build and tests, under qemu"
 cmake -S . -B build-aarch64 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
   -DPAIRSCORE_BENCH=OFF -DPAIRSCORE_COMPARE_WITH="$PWD/build" >/dev/null
 cmake --build build-aarch64 -j"$jobs"
-ctest --test-dir build-aarch64 --output-on-failure -j"$jobs"
+ctest --test-dir build-aarch64 --output-on-failure --timeout 900 -j"$jobs"
