@@ -181,12 +181,13 @@ int main(int argc, char** argv) {
 
   // One structure, read and scored.
   double per_atom_5k = 0, per_atom_100k = 0;
+  // One reader and one scorer for all sizes, as a program keeps them for all its files.
+  StructureReader reader;
+  Scorer scorer;
   for (int natoms : {1000, 5000, 20000, 100000}) {
     const fs::path file = work / ("synthetic_" + std::to_string(natoms) + ".pdb");
     std::ofstream(file) << bench::synthetic_pdb(natoms, static_cast<std::uint64_t>(natoms));
     Structure s;
-    StructureReader reader;
-    Scorer scorer;
     double fast_total = 0, plain_total = 0;
     double fast = median_seconds(
         [&] {
