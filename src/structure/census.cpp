@@ -20,6 +20,9 @@ void count(std::vector<std::pair<std::string, int>>& counts, std::string_view na
   counts.emplace_back(std::string(name), 1);
 }
 
+// (This file is also compiled as C++17, for gemmi's CIF types under clang.)
+bool begins(std::string_view line, std::string_view start) { return line.substr(0, start.size()) == start; }
+
 // HETATM residues begin, as ATOM residues do, where the ten columns of the
 // residue key (18-27) change.
 FileCensus census_of_pdb(std::string_view text) {
@@ -28,9 +31,9 @@ FileCensus census_of_pdb(std::string_view text) {
   std::string_view line, previous_key;
   bool first_model = true, any_hetero = false;
   while (lines.next(LineBufferSize, line)) {
-    if (line.starts_with("MODEL")) ++census.models;
-    if (line.starts_with("ENDMDL")) first_model = false;
-    if (!first_model || !line.starts_with("HETATM")) continue;
+    if (begins(line, "MODEL")) ++census.models;
+    if (begins(line, "ENDMDL")) first_model = false;
+    if (!first_model || !begins(line, "HETATM")) continue;
     const std::string_view key = line.size() > 17 ? line.substr(17, 10) : std::string_view();
     if (!any_hetero || key != previous_key) count(census.hetero_residues, line.size() > 17 ? line.substr(17, 3) : "");
     previous_key = key;
@@ -70,7 +73,8 @@ FileCensus census_of_mmcif(std::string_view text) {
       previous_key = key;
       any_hetero = true;
     }
-    if (table.has_column(7)) census.models = static_cast<int>(models.size());
+    // As MODEL records the PDB form of the file has: none for a single model.
+    if (table.has_column(7) && models.size() > 1) census.models = static_cast<int>(models.size());
     break;
   }
   return census;

@@ -2,13 +2,14 @@
 # pairscore-table end to end: a row for every input, each column on a fixture
 # that shows it, the totals exactly pairscore's, and the table read back with
 # Python's csv module, names with a blank or a tab included.
-#   usage: pairscore_table_cli_test.sh PAIRSCORE_TABLE PAIRSCORE PYTHON SOURCE_DIR
+#   usage: pairscore_table_cli_test.sh PAIRSCORE_TABLE PAIRSCORE PYTHON SOURCE_DIR PDB_TO_MMCIF
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 table=$(readlink -f "$1")
 pairscore=$(readlink -f "$2")
 python=$3
 cd "$4" || exit 1
+converter=$5
 export DATADIR=data
 d=tests/data
 cp $d/ala_gly.pdb "$work/with blank.pdb"
@@ -81,6 +82,20 @@ printf '%s\n' $d/ala_gly.pdb $d/gly_ala.pdb | "$table" -l - -o "$work/listed"
 check "-l and -o" test "$(wc -l <"$work/listed")" = 3
 check "--help" grep -q '^Usage: pairscore-table' <("$table" --help)
 check "--version" test "$("$table" --version | cut -d' ' -f1)" = pairscore-table
+# The same rows from the mmCIF and gzipped forms of the same atoms (models and HETATM residues included).
+if [[ -x "$converter" ]]; then
+  for f in $d/nmr_two_models.pdb $d/table/selenomethionine.pdb $d/altloc_conformers.pdb; do
+    b=$(basename "$f" .pdb)
+    # The converter refuses junk in the charge columns (79-80), which pairscore never reads.
+    sed -E 's/^((ATOM  |HETATM).{72}).*/\1/' "$f" >"$work/$b.pdb"
+    "$converter" "$work/$b.pdb" "$work/$b.cif" && gzip -c "$f" >"$work/$b.pdb.gz"
+    "$table" "$f" "$work/$b.cif" "$work/$b.pdb.gz" | tail -n +2 | cut -f2- >"$work/forms"
+    check "$b: the mmCIF and gzip rows equal the PDB text's" test "$(sort -u "$work/forms" | wc -l)" = 1
+  done
+else
+  echo "note: no mmCIF converter built; the mmCIF rows are not compared"
+fi
+
 "$table" --bogus 2>/dev/null
 check "an unknown option: status 1" test $? = 1
 finish

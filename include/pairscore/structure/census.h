@@ -10,7 +10,9 @@ namespace pairscore {
 // models it has, and the HETATM residues of its first model (which are
 // never scored), by name with their counts in the order first met.
 struct FileCensus {
-  int models = 0;  // MODEL records (mmCIF: model numbers); 0 for a file without them
+  // MODEL records; for mmCIF the number of model numbers when there are more
+  // than one (the PDB form of a single model has no MODEL record).
+  int models = 0;
   std::vector<std::pair<std::string, int>> hetero_residues;
 };
 
