@@ -44,14 +44,20 @@ Potential load_or_raise(Load&& load) {
   }
 }
 
-// A structure file read for scoring; OSError when it cannot be read,
-// ValueError when no residue was read from it.
+// A file that cannot be scored as an exception, with the program's warning
+// as its text: OSError when it cannot be read, ValueError when no residue
+// was read from it.
+[[noreturn]] void raise_for(ReadOutcome outcome, const std::string& path) {
+  std::string text = message_of(read_warning(outcome, path));
+  text.erase(0, std::string_view("Warning, ").size());
+  if (outcome == ReadOutcome::NoResidues) throw py::value_error(text);
+  PyErr_SetString(PyExc_OSError, text.c_str());
+  throw py::error_already_set();
+}
+
 void read_or_raise(StructureReader& reader, const std::string& path, Structure& structure) {
-  if (!reader.read_file(path, structure)) {
-    PyErr_SetString(PyExc_OSError, ("Fail to open file: " + path).c_str());
-    throw py::error_already_set();
-  }
-  if (structure.nresidues == 0) throw py::value_error("no ATOM records in file: " + path);
+  const ReadOutcome outcome = reader.read_for_scoring(path, structure, Log::quiet());
+  if (outcome != ReadOutcome::Read) raise_for(outcome, path);
 }
 
 // Atoms given as arrays, in the order a file would list them, turned into
@@ -119,7 +125,7 @@ std::string default_directory() {
 std::vector<double> score_files(const Potential& potential, const std::vector<std::string>& paths, int threads) {
   if (threads < 1) throw py::value_error("threads must be at least 1");
   std::vector<double> totals(paths.size());
-  std::vector<std::string> problems(paths.size());
+  std::vector<ReadOutcome> outcomes(paths.size(), ReadOutcome::Read);
   {
     py::gil_scoped_release release;
     auto work = [&](std::size_t first, std::size_t step) {
@@ -127,10 +133,8 @@ std::vector<double> score_files(const Potential& potential, const std::vector<st
       Scorer scorer;
       Structure structure;
       for (std::size_t k = first; k < paths.size(); k += step) {
-        if (const std::optional<std::string> warning = reader.read_scorable(paths[k], structure, Log::quiet()))
-          problems[k] = message_of(*warning);
-        else
-          totals[k] = scorer.score(structure, potential);
+        outcomes[k] = reader.read_for_scoring(paths[k], structure, Log::quiet());
+        if (outcomes[k] == ReadOutcome::Read) totals[k] = scorer.score(structure, potential);
       }
     };
     const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(threads), std::max<std::size_t>(paths.size(), 1));
@@ -139,14 +143,9 @@ std::vector<double> score_files(const Potential& potential, const std::vector<st
     work(0, count);
     for (std::thread& worker : workers) worker.join();
   }
-  for (const std::string& problem : problems)
-    if (!problem.empty()) {
-      // The first file, in input order, that could not be scored.
-      const std::string text = problem.substr(problem.find(' ') + 1);
-      if (problem.find("no ATOM records") != std::string::npos) throw py::value_error(text);
-      PyErr_SetString(PyExc_OSError, text.c_str());
-      throw py::error_already_set();
-    }
+  // The first file, in input order, that could not be scored.
+  for (std::size_t k = 0; k < paths.size(); ++k)
+    if (outcomes[k] != ReadOutcome::Read) raise_for(outcomes[k], paths[k]);
   return totals;
 }
 
