@@ -9,16 +9,18 @@
 
 namespace pairscore {
 
-namespace {
-
-void count(std::vector<std::pair<std::string, int>>& counts, std::string_view name) {
-  for (auto& [seen, n] : counts)
+void count_name(NameCounts& counts, std::string_view name, int n) {
+  while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  for (auto& [seen, total] : counts)
     if (seen == name) {
-      ++n;
+      total += n;
       return;
     }
-  counts.emplace_back(std::string(name), 1);
+  counts.emplace_back(std::string(name), n);
 }
+
+namespace {
 
 // (This file is also compiled as C++17, for gemmi's CIF types under clang.)
 bool begins(std::string_view line, std::string_view start) { return line.substr(0, start.size()) == start; }
@@ -35,7 +37,7 @@ FileCensus census_of_pdb(std::string_view text) {
     if (begins(line, "ENDMDL")) first_model = false;
     if (!first_model || !begins(line, "HETATM")) continue;
     const std::string_view key = line.size() > 17 ? line.substr(17, 10) : std::string_view();
-    if (!any_hetero || key != previous_key) count(census.hetero_residues, line.size() > 17 ? line.substr(17, 3) : "");
+    if (!any_hetero || key != previous_key) count_name(census.hetero_residues, line.size() > 17 ? line.substr(17, 3) : "");
     previous_key = key;
     any_hetero = true;
   }
@@ -69,7 +71,7 @@ FileCensus census_of_mmcif(std::string_view text) {
       if (model != first_model || value(row, 1) != "HETATM") continue;
       const std::string name = row.has(2) ? value(row, 2) : value(row, 3);
       const std::string key = name + '\0' + value(row, 4) + '\0' + value(row, 5) + '\0' + value(row, 6);
-      if (!any_hetero || key != previous_key) count(census.hetero_residues, name);
+      if (!any_hetero || key != previous_key) count_name(census.hetero_residues, name);
       previous_key = key;
       any_hetero = true;
     }

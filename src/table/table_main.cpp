@@ -103,20 +103,8 @@ std::string exact(double value) {
 struct Contents {
   int residues_scored = 0;
   int atoms_missing = 0;
-  std::vector<std::pair<std::string, int>> not_scored;  // by name, in the order first met
+  NameCounts not_scored;
 };
-
-// Counts a residue name, without the blanks of its columns (" DA" is DA).
-void count_name(std::vector<std::pair<std::string, int>>& counts, std::string_view name, int n) {
-  while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
-  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-  for (auto& [seen, total] : counts)
-    if (seen == name) {
-      total += n;
-      return;
-    }
-  counts.emplace_back(std::string(name), n);
-}
 
 Contents contents_of(const Structure& structure, const FileCensus& census) {
   Contents contents;
@@ -131,7 +119,7 @@ Contents contents_of(const Structure& structure, const FileCensus& census) {
     if (!types.empty()) ++contents.residues_scored;
     const int index = find_residue(structure.residue_name[r]);
     if (index < 0) {
-      count_name(contents.not_scored, structure.residue_name[r], 1);
+      count_name(contents.not_scored, structure.residue_name[r]);
       continue;
     }
     for (const ResidueAtom& atom : ResidueTable[static_cast<std::size_t>(index)])
@@ -141,7 +129,7 @@ Contents contents_of(const Structure& structure, const FileCensus& census) {
   return contents;
 }
 
-std::string names_with_counts(const std::vector<std::pair<std::string, int>>& counts) {
+std::string names_with_counts(const NameCounts& counts) {
   if (counts.empty()) return "-";
   std::string text;
   for (const auto& [name, n] : counts) text += (text.empty() ? "" : ",") + name + ":" + std::to_string(n);
