@@ -50,8 +50,9 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
     return;
   }
   struct stat existing;
-  if (stat(path.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) fail(path, EISDIR);
-  if (stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+  const bool exists = stat(path.c_str(), &existing) == 0;
+  if (exists && S_ISDIR(existing.st_mode)) fail(path, EISDIR);
+  if (exists && !S_ISREG(existing.st_mode)) {
     stream_ = std::fopen(path.c_str(), "w");
     if (!stream_) fail(path, errno);
     return;

@@ -30,9 +30,7 @@ Potential Potential::load(const std::string& kinds_path, const std::string& coun
   read_or_stop(kinds_path, bytes);
   parse_kind_map(bytes.view(), kinds_path, potential.kinds_, log);
   read_or_stop(counts_path, bytes);
-  if (log.verbose()) log.write("reading file: %s\n", counts_path.c_str());
-  parse_pair_counts(bytes.view(), counts_path, potential.kinds_.nkind, potential.counts_, log);
-  potential.rebuild(pooled);
+  potential.take_counts(bytes.view(), counts_path, pooled, log);
   return potential;
 }
 
@@ -44,9 +42,7 @@ Potential Potential::parse(std::string_view kinds_text, const std::string& kinds
                            const std::string& counts_name, bool pooled, const Log& log) {
   Potential potential;
   parse_kind_map(kinds_text, kinds_name, potential.kinds_, log);
-  if (log.verbose()) log.write("reading file: %s\n", counts_name.c_str());
-  parse_pair_counts(counts_text, counts_name, potential.kinds_.nkind, potential.counts_, log);
-  potential.rebuild(pooled);
+  potential.take_counts(counts_text, counts_name, pooled, log);
   return potential;
 }
 
@@ -54,6 +50,12 @@ Potential Potential::read(std::istream& kinds, std::istream& counts, bool pooled
   const std::string kinds_text = whole_stream(kinds, "amino.dat");
   const std::string counts_text = whole_stream(counts, "kivex.1");
   return parse(kinds_text, "amino.dat", counts_text, "kivex.1", pooled, log);
+}
+
+void Potential::take_counts(std::string_view text, const std::string& name, bool pooled, const Log& log) {
+  if (log.verbose()) log.write("reading file: %s\n", name.c_str());
+  parse_pair_counts(text, name, kinds_.nkind, counts_, log);
+  rebuild(pooled);
 }
 
 void Potential::rebuild(bool pooled) {

@@ -35,6 +35,9 @@ class Potential {
   const PairPotentialTable& energies() const { return energies_; }
 
  private:
+  // The pair-count file's text, read for the kind map already loaded.
+  void take_counts(std::string_view text, const std::string& name, bool pooled, const Log& log);
+
   KindMapTable kinds_;
   PairCountTable counts_;
   PairPotentialTable energies_;
