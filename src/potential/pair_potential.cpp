@@ -67,8 +67,60 @@ double pair_energy(double count, double reference_count, int bin) {
   return energy_from_scale(count, reference_count, distance_scale(bin));
 }
 
+namespace {
+
+// The pair-count file read in the order of the count table: for each first
+// kind i, row i of all 30 bins, whose counts then go to the table pair by
+// pair, 30 side by side (reading the file in its own order would scatter each
+// row over the whole table, one count every 30). Only for a file of the
+// regular shape, whose rows all hold nkind counts in range: returns false on
+// anything else, before a message has been written, so that the file can be
+// read again in its own order for the diagnostics.
+bool read_counts_by_kind(std::string_view bytes, int nkind, PairCountTable& counts) {
+  const auto kinds = static_cast<std::size_t>(nkind);
+  std::vector<std::string_view> rows;
+  rows.reserve(DistanceBinCount * kinds);
+  LinePieces lines(bytes);
+  std::string_view text;
+  for (int b = 0; b < DistanceBinCount; ++b) {
+    if (!lines.next(LineBufferSize, text) || text.find(':') == std::string_view::npos) return false;
+    for (int i = 0; i < nkind; ++i) {
+      if (!lines.next(RowBufferSize, text)) return false;
+      rows.push_back(text);
+    }
+  }
+  if (!lines.next(LineBufferSize, text)) return false;  // title of the reference section
+  std::vector<double> reference(kinds);
+  for (int b = 0; b < DistanceBinCount; ++b) {
+    if (!lines.next(RowBufferSize, text)) return false;
+    if (parse_number_row(text.data(), text.data() + text.size(), reference.data(), nkind) != nkind) return false;
+  }
+  for (int i = 0; i < nkind; ++i) {
+    for (int b = 0; b < DistanceBinCount; ++b) {
+      const std::string_view row = rows[static_cast<std::size_t>(b) * kinds + static_cast<std::size_t>(i)];
+      if (parse_number_row(row.data(), row.data() + row.size(), &counts.at(i, 0, b), nkind, DistanceBinCount) !=
+          nkind)
+        return false;
+    }
+    // In range, or a NaN, which fails both comparisons; adding +0 turns "-0" into 0.
+    double* pairs = &counts.at(i, 0, 0);
+    int in_range = 1;
+    for (std::size_t k = 0; k < kinds * DistanceBinCount; ++k) {
+      in_range &= (pairs[k] >= 0) & (pairs[k] <= LargestCount);
+      pairs[k] += 0.0;
+    }
+    if (!in_range) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void parse_pair_counts(std::string_view bytes, const std::string& path, int nkind, PairCountTable& counts,
                        const Log& log) {
+  counts.reset(nkind);
+  if (read_counts_by_kind(bytes, nkind, counts)) return;
+  // In the file's own order, for the messages a file of another shape gets.
   counts.reset(nkind);
   PairCountReader reader(bytes, path, nkind, log);
   for (int b = 0; b < DistanceBinCount; ++b) {

@@ -133,8 +133,13 @@ TEST(ParseNumberRow, RunsOfDigitsLongerThanABlock) {
 }
 
 // Long rows, read 64 bytes at a time where they hold only whole numbers and
-// white space: the same values and count as strtod called again and again.
-TEST(ParseNumberRow, LongRowsMatchRepeatedStrtod) {
+// white space (eight numbers at a time by the vector kernel, or one by one):
+// the same values and count as strtod called again and again.
+class NumberRowKernels : public ::testing::TestWithParam<bool> {};
+
+TEST_P(NumberRowKernels, LongRowsMatchRepeatedStrtod) {
+  const bool vector = GetParam();
+  if (vector && !number_kernel_available()) GTEST_SKIP() << "no AVX-512 VBMI2 on this processor or build";
   std::mt19937_64 random(3);
   const char* separators[] = {" ", " ", " ", "  ", "\t", " \r", "\v", "\f"};
   for (int round = 0; round < 3000; ++round) {
@@ -142,7 +147,7 @@ TEST(ParseNumberRow, LongRowsMatchRepeatedStrtod) {
     const int tokens = 1 + static_cast<int>(random() % 400);
     for (int t = 0; t < tokens; ++t) {
       row += separators[random() % 8];
-      const int digits = random() % 10 == 0 ? 1 + static_cast<int>(random() % 20) : 1 + static_cast<int>(random() % 4);
+      const int digits = random() % 10 == 0 ? 1 + static_cast<int>(random() % 20) : 1 + static_cast<int>(random() % 9);
       for (int k = 0; k < digits; ++k) row += static_cast<char>('0' + random() % 10);
       if (random() % 600 == 0) row += ".5";
       if (random() % 800 == 0) row += " -3";
@@ -160,13 +165,26 @@ TEST(ParseNumberRow, LongRowsMatchRepeatedStrtod) {
       q = stop;
     }
     const int capacity = random() % 3 == 0 ? static_cast<int>(random() % (expected.size() + 1)) : 6000;
-    std::vector<double> out(static_cast<std::size_t>(capacity) + 1, -1.0);
-    const int count = parse_number_row(row.data(), row.data() + row.size(), out.data(), capacity);
-    ASSERT_EQ(count, std::min<int>(static_cast<int>(expected.size()), capacity + 1)) << row;
-    for (int k = 0; k < std::min(count, capacity); ++k)
-      ASSERT_EQ(std::memcmp(&out[k], &expected[k], sizeof(double)), 0) << "round " << round << " #" << k;
+    // Into consecutive doubles, and one every three (the other two untouched).
+    for (const std::ptrdiff_t stride : {1, 3}) {
+      std::vector<double> out(static_cast<std::size_t>(capacity * stride) + 1, -1.0);
+      const int count = parse_number_row(row.data(), row.data() + row.size(), out.data(), capacity, stride, vector);
+      ASSERT_EQ(count, std::min<int>(static_cast<int>(expected.size()), capacity + 1)) << row;
+      for (int k = 0; k < std::min(count, capacity); ++k)
+        ASSERT_EQ(std::memcmp(&out[static_cast<std::size_t>(k * stride)], &expected[k], sizeof(double)), 0)
+            << "round " << round << " #" << k << " stride " << stride;
+      const auto stored = static_cast<std::size_t>(std::min(count, capacity) * stride);
+      for (std::size_t k = 0; k < out.size(); ++k) {
+        if (k % static_cast<std::size_t>(stride) != 0 || k >= stored) {
+          ASSERT_EQ(out[k], -1.0) << "written outside its places, round " << round << " stride " << stride;
+        }
+      }
+    }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Kernels, NumberRowKernels, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "vector" : "portable"; });
 
 TEST(ParseInt, TakesWhatPercentDTakesAndRejectsOverflow) {
   struct Case {

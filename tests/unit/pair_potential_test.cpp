@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "pairscore/io/file_bytes.h"
 #include "pairscore/potential/startup_stop.h"
 #include "test_support.h"
 
@@ -123,6 +124,30 @@ TEST(PairPotential, TheRemainderOfALongHeaderIsTheFirstRowOfItsBlock) {
   } catch (const StartupStop& stop) {
     EXPECT_STREQ(stop.what(), "Error, 5\n\n");  // the block's own row is now read as the next header
   }
+}
+
+}  // namespace
+}  // namespace pairscore
+
+namespace pairscore {
+namespace {
+
+// A file of the regular shape is read kind by kind; one of any other shape in
+// the file's order, for its messages. Both readings give the same table: the
+// shipped counts, and the same with a reference row one number too long
+// (reported, and not part of the table).
+TEST(PairPotential, BothReadingsOfACountFileGiveTheSameTable) {
+  KindMapTable kinds;
+  PairCountTable regular;
+  ASSERT_TRUE(testing::parse_shipped_potential(kinds, regular));
+  std::string text = *read_file_bytes(std::string(PAIRSCORE_DATA_DIR) + "/kivex.1");
+  ASSERT_EQ(text.back(), '\n');
+  text.insert(text.size() - 1, " 7");
+  PairCountTable irregular;
+  const std::string messages =
+      testing::stderr_of([&] { parse_pair_counts(text, "kivex.1", kinds.nkind, irregular); });
+  EXPECT_EQ(messages.substr(0, 6), "Nobs0:");
+  EXPECT_EQ(irregular.values, regular.values);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string_view>
 
 namespace pairscore {
@@ -23,10 +24,15 @@ const char* parse_double(const char* p, const char* end, double& value);
 const char* parse_fixed_decimal(const char* p, const char* end, double& value);
 
 // Reads numbers from [p, end) one after another by the rules of parse_double
-// until one cannot be read; stores the first `capacity` of them in `out` and
-// returns how many were read, counting at most capacity + 1. Whole numbers,
-// the common case in count rows, are read without the general parser.
-int parse_number_row(const char* p, const char* end, double* out, int capacity);
+// until one cannot be read; stores the first `capacity` of them in `out`, one
+// every `stride` doubles, and returns how many were read, counting at most
+// capacity + 1. Whole numbers, the common case in count rows, are read without
+// the general parser, eight at a time with the processor's vector
+// instructions where it has them (AVX-512 with VBMI2) unless `vector_kernel`
+// is false: the same values.
+int parse_number_row(const char* p, const char* end, double* out, int capacity, std::ptrdiff_t stride = 1,
+                     bool vector_kernel = true);
+bool number_kernel_available();
 
 // Reads one decimal integer as scanf's %d would (white space, optional sign,
 // digits). Returns the position after it, or nullptr when there is none or the
