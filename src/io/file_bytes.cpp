@@ -10,7 +10,7 @@ namespace pairscore {
 
 char* ByteBuffer::append_space(std::size_t extra) {
   const std::size_t needed = bytes_.size() + extra;
-  if (needed > 0) bytes_.reserve(std::max(needed, 2 * bytes_.size()));
+  if (needed > bytes_.capacity()) bytes_.reserve(std::max(needed, 2 * bytes_.size()));
   return bytes_.data() + bytes_.size();
 }
 
@@ -33,7 +33,9 @@ bool read_file_into(const std::string& path, ByteBuffer& buffer) {
       return false;
     }
     buffer.commit(static_cast<std::size_t>(got));
-    chunk = 1 << 16;
+    // The read that finds the end goes into the room left, if any: growing
+    // the buffer for it would copy the whole file into fresh pages.
+    chunk = buffer.spare() > 0 ? buffer.spare() : std::size_t{1} << 16;
   }
   ::close(fd);
   return true;

@@ -14,6 +14,8 @@ class ByteBuffer {
   void clear() { bytes_.set_size(0); }
   // Room for `extra` more bytes after the current ones.
   char* append_space(std::size_t extra);
+  // Room left after the current bytes without growing.
+  std::size_t spare() const { return bytes_.capacity() - bytes_.size(); }
   void commit(std::size_t added) { bytes_.set_size(bytes_.size() + added); }
 
  private:
