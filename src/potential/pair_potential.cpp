@@ -1,10 +1,12 @@
 #include "pairscore/potential/pair_potential.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
 #include "pairscore/io/line_pieces.h"
+#include "energy_row.h"
 #include "pairscore/io/number_parser.h"
 #include "pairscore/potential/startup_stop.h"
 
@@ -14,20 +16,12 @@ namespace {
 
 constexpr double ReferenceDistance = 14.75;
 constexpr double DistanceExponent = 1.61;
-constexpr double EnergyFactor = -0.01;
-constexpr double EnergyCap = 0.1;
 // Larger counts could overflow when the two orders of a pair are added.
 constexpr double LargestCount = 1e300;
 
 double bin_centre(int bin) { return 0.5 * (bin + 0.5); }
 
 double distance_scale(int bin) { return std::pow(bin_centre(bin) / ReferenceDistance, DistanceExponent); }
-
-double energy_from_scale(double count, double reference_count, double scale) {
-  if (count == 0) return EnergyCap;
-  double e = EnergyFactor * std::log(count / (scale * reference_count));
-  return e > EnergyCap ? EnergyCap : e;
-}
 
 class PairCountReader {
  public:
@@ -140,24 +134,23 @@ void parse_pair_counts(std::string_view bytes, const std::string& path, int nkin
   for (int b = 0; b < DistanceBinCount; ++b) reader.read_row("Nobs0:");
 }
 
-void build_pair_potential(const PairCountTable& counts, bool symmetrize, PairPotentialTable& potential) {
+void build_pair_potential(const PairCountTable& counts, bool symmetrize, PairPotentialTable& potential,
+                          bool vector_kernel) {
   const int nkind = counts.kinds();
   double scale[DistanceBinCount];
   for (int b = 0; b < DistanceBinCount; ++b) scale[b] = distance_scale(b);
+  double pooled[DistanceBinCount];
   for (int i = 0; i < nkind; ++i) {
     for (int j = symmetrize ? i : 0; j < nkind; ++j) {
+      float* energies = &potential.at(i, j, 0);
       if (symmetrize && j != i) {
-        double reference = counts.at(i, j, ReferenceBin) + counts.at(j, i, ReferenceBin);
-        for (int b = 0; b < DistanceBinCount; ++b) {
-          double pooled = counts.at(i, j, b) + counts.at(j, i, b);
-          float e = static_cast<float>(energy_from_scale(pooled, reference, scale[b]));
-          potential.at(i, j, b) = e;
-          potential.at(j, i, b) = e;
-        }
+        const double reference = counts.at(i, j, ReferenceBin) + counts.at(j, i, ReferenceBin);
+        for (int b = 0; b < DistanceBinCount; ++b) pooled[b] = counts.at(i, j, b) + counts.at(j, i, b);
+        energy_row(pooled, reference, scale, energies, vector_kernel);
+        std::copy(energies, energies + DistanceBinCount, &potential.at(j, i, 0));
       } else {
-        double reference = counts.at(i, j, ReferenceBin);
-        for (int b = 0; b < DistanceBinCount; ++b)
-          potential.at(i, j, b) = static_cast<float>(energy_from_scale(counts.at(i, j, b), reference, scale[b]));
+        energy_row(counts.values.data() + counts.offset(i, j, 0), counts.at(i, j, ReferenceBin), scale, energies,
+                   vector_kernel);
       }
     }
   }

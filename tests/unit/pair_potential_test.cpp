@@ -1,7 +1,9 @@
 #include "pairscore/potential/pair_potential.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 
 #include "pairscore/io/file_bytes.h"
 #include "pairscore/potential/startup_stop.h"
@@ -148,6 +150,45 @@ TEST(PairPotential, BothReadingsOfACountFileGiveTheSameTable) {
       testing::stderr_of([&] { parse_pair_counts(text, "kivex.1", kinds.nkind, irregular); });
   EXPECT_EQ(messages.substr(0, 6), "Nobs0:");
   EXPECT_EQ(irregular.values, regular.values);
+}
+
+}  // namespace
+}  // namespace pairscore
+
+namespace pairscore {
+namespace {
+
+// The energies eight at a time are the energies one by one, bit for bit: the
+// shipped counts and random ones (whole numbers of every size, fractions,
+// zeros, pairs without reference counts), pooled and not.
+TEST(PairPotential, VectorKernelGivesTheSameBitsAsTheLibraryLog) {
+  if (!energy_kernel_available()) GTEST_SKIP() << "no AVX-512 on this processor or build";
+  KindMapTable kinds;
+  PairCountTable shipped;
+  ASSERT_TRUE(testing::parse_shipped_potential(kinds, shipped));
+  PairCountTable random_counts(MaxKinds);
+  std::mt19937_64 random(17);
+  for (double& count : random_counts.values) {
+    switch (random() % 6) {
+      case 0: count = 0; break;
+      case 1: count = static_cast<double>(random() % 10); break;
+      case 2: count = static_cast<double>(random() % 100000); break;
+      case 3: count = static_cast<double>(random() >> (random() % 64)); break;
+      case 4: count = std::ldexp(static_cast<double>(random() >> 11), -static_cast<int>(random() % 80)); break;
+      default: count = static_cast<double>(random() % 1000) + 0.5; break;
+    }
+  }
+  for (const PairCountTable* counts : {&shipped, &random_counts}) {
+    for (bool pooled : {true, false}) {
+      PairPotentialTable vector, portable;
+      build_pair_potential(*counts, pooled, vector, true);
+      build_pair_potential(*counts, pooled, portable, false);
+      for (std::size_t k = 0; k < vector.values.size(); ++k)
+        ASSERT_EQ(std::memcmp(&vector.values[k], &portable.values[k], sizeof(float)), 0)
+            << "cell " << k << ": " << vector.values[k] << " against " << portable.values[k]
+            << (pooled ? " pooled" : " apart");
+    }
+  }
 }
 
 }  // namespace

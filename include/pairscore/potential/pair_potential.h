@@ -27,7 +27,11 @@ double pair_energy(double count, double reference_count, int bin);
 void parse_pair_counts(std::string_view bytes, const std::string& path, int nkind, PairCountTable& counts,
                        const Log& log = {});
 
-// Energies from counts, with the two orders of each kind pair pooled or not.
-void build_pair_potential(const PairCountTable& counts, bool symmetrize, PairPotentialTable& potential);
+// Energies from counts, with the two orders of each kind pair pooled or not;
+// eight at a time with AVX-512 where the processor has it, unless
+// `vector_kernel` is false: the same bits either way.
+void build_pair_potential(const PairCountTable& counts, bool symmetrize, PairPotentialTable& potential,
+                          bool vector_kernel = true);
+bool energy_kernel_available();
 
 }  // namespace pairscore
