@@ -1,10 +1,12 @@
 // pairscore-bench: times start-up, reading and scoring, and a batch run, each
-// with the fast code and with the plain reference, on the same inputs.
+// with the fast code and with the plain reference, on the same inputs; and
+// whole processes on real structures, when the shared structure sets are there.
 //
-//   pairscore-bench [--repeat N] [--skip-plain-100k] [--cpu N]
+//   pairscore-bench [--repeat N] [--skip-plain-100k] [--cpu N] [--structures DIR]
 //
-// Run from the repository root after building (it uses data/ and build/).
-// Prints each figure (median of N runs), the ratio plain/fast and peak memory.
+// Run from the repository root after building (it uses data/, examples/ and
+// build/; DIR defaults to ../shared/structures). Prints each figure (median of
+// N runs), the ratio plain/fast and peak memory.
 // Everything runs on one processor (the one the benchmark starts on, or
 // --cpu N), programs included: on a shared machine the processors differ
 // from each other more than the runs on any one of them.
@@ -112,6 +114,57 @@ int peak_of_main(int argc, char** argv) {
   return 0;
 }
 
+// Whole processes of the two programs on the same arguments, in turn (fast,
+// plain, fast, plain, ...), so that both see the same spells of a shared
+// machine: the median times and the median of the pairs' ratios. The outputs
+// must be identical.
+struct PairedRuns {
+  double fast = 0, plain = 0, ratio = 0;
+  bool same_output = true;
+};
+
+double median_of(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+PairedRuns paired_runs(const std::string& fast_binary, const std::string& plain_binary,
+                       const std::vector<std::string>& files, const std::string& datadir, const fs::path& work) {
+  auto args_of = [&](const std::string& binary) {
+    std::vector<std::string> args{binary};
+    args.insert(args.end(), files.begin(), files.end());
+    return args;
+  };
+  const std::string fast_out = (work / "paired-fast.out").string(), plain_out = (work / "paired-plain.out").string();
+  std::vector<double> fast, plain, ratios;
+  PairedRuns result;
+  run_program(args_of(fast_binary), datadir, fast_out);  // the files into the page cache
+  for (int k = 0; k < repeats; ++k) {
+    fast.push_back(run_program(args_of(fast_binary), datadir, fast_out).first);
+    plain.push_back(run_program(args_of(plain_binary), datadir, plain_out).first);
+    ratios.push_back(plain.back() / fast.back());
+    if (read_file_bytes(fast_out) != read_file_bytes(plain_out)) result.same_output = false;
+  }
+  result.fast = median_of(fast);
+  result.plain = median_of(plain);
+  result.ratio = median_of(ratios);
+  return result;
+}
+
+void report_paired(const std::string& what, const PairedRuns& runs) {
+  std::printf("%-52s fast %10.3f ms   plain %10.3f ms   plain/fast %6.1f (paired)\n", what.c_str(), runs.fast * 1e3,
+              runs.plain * 1e3, runs.ratio);
+}
+
+// The structure files of a folder, in name order.
+std::vector<std::string> files_in(const fs::path& folder) {
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.is_regular_file()) files.push_back(entry.path().string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
 struct Tables {
   KindMapTable kinds;
   PairPotentialTable potential;
@@ -123,7 +176,9 @@ int main(int argc, char** argv) {
   if (argc >= 4 && std::strcmp(argv[1], "--peak-of") == 0) return peak_of_main(argc, argv);
   bool skip_plain_100k = false;
   int cpu = sched_getcpu();
+  fs::path structures = "../shared/structures";
   for (int k = 1; k < argc; ++k) {
+    if (std::strcmp(argv[k], "--structures") == 0 && k + 1 < argc) structures = argv[++k];
     if (std::strcmp(argv[k], "--repeat") == 0 && k + 1 < argc) repeats = std::max(1, std::atoi(argv[++k]));
     if (std::strcmp(argv[k], "--skip-plain-100k") == 0) skip_plain_100k = true;
     if (std::strcmp(argv[k], "--cpu") == 0 && k + 1 < argc) cpu = std::atoi(argv[++k]);
@@ -254,6 +309,43 @@ int main(int argc, char** argv) {
   }
   std::printf("%-52s %.1f MB\n", "peak memory, pairscore start-up, 167-kind counts",
               peak_memory_of(self, {fast_binary}, (work / "synthetic167").string(), work) / 1024.0);
+  std::printf("\n");
+
+  // Whole processes on real structures, start-up included, paired run by run.
+  report_paired("start-up, bundled potential (program)", paired_runs(fast_binary, plain_binary, {}, "data", work));
+  const fs::path large = structures / "realworld" / "emboss-test__4at1.ent";
+  if (!fs::is_directory(structures) || !fs::is_regular_file(large)) {
+    std::printf("%-52s skipped: %s not found\n", "real structures", structures.string().c_str());
+    fs::remove_all(work);
+    return 0;
+  }
+  bool outputs_agree = true;
+  auto paired = [&](const std::string& what, const std::vector<std::string>& files) {
+    const PairedRuns runs = paired_runs(fast_binary, plain_binary, files, "data", work);
+    outputs_agree = outputs_agree && runs.same_output;
+    report_paired(what, runs);
+  };
+  paired("4AT1 (7,102 atoms), one process", {large.string()});
+  // The small structures of the training set: at most 100 residues read.
+  std::vector<std::string> small;
+  for (const std::string& file : files_in(structures / "train")) {
+    Structure s;
+    if (reader.read_for_scoring(file, s, Log::quiet()) == ReadOutcome::Read && s.nresidues <= 100)
+      small.push_back(file);
+  }
+  paired("train/, the " + std::to_string(small.size()) + " of at most 100 residues, one process", small);
+  std::vector<std::string> decoys = files_in(structures / "decoys-small");
+  for (const std::string& file : files_in("examples")) {
+    const std::string name = fs::path(file).filename().string();
+    if (name.rfind("decoy", 0) == 0 || name == "native.pdb") decoys.push_back(file);
+  }
+  paired("decoys-small/ and the bundled decoys (" + std::to_string(decoys.size()) + " files), one process", decoys);
+  std::printf("%-52s %.1f MB\n", "peak memory, pairscore on 4AT1",
+              peak_memory_of(self, {fast_binary, large.string()}, "data", work) / 1024.0);
   fs::remove_all(work);
+  if (!outputs_agree) {
+    std::fprintf(stderr, "pairscore and the plain reference wrote different lines for the real structures\n");
+    return 1;
+  }
   return 0;
 }

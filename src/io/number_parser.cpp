@@ -121,8 +121,10 @@ bool has_number_kernel() {
 
 // GCC 12's intrinsics leave the unused result lanes of some instructions
 // "undefined" in a way its own flow analysis warns about.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 // The whole numbers of the next 64 bytes at p (fewer at the end of the text),
 // when they are only digits and white space, eight numbers at a time: each
 // number's digits are gathered, right-aligned, into eight bytes (leading
@@ -192,7 +194,9 @@ __attribute__((target("avx512f,avx512bw,avx512dq,avx512vbmi,avx512vbmi2"))) int 
   count += numbers;
   return done;
 }
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 #else
 bool has_number_kernel() { return false; }
 #endif

@@ -38,9 +38,11 @@ bool has_energy_kernel() { return __builtin_cpu_supports("avx512f") && __builtin
 // of exactly 1 the energy -0.
 // GCC 12's intrinsics leave the unused lanes of some results "undefined" in a
 // way its own flow analysis warns about.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 __attribute__((target("avx512f,avx512vl"))) void avx512_energy_row(const double* count, double reference,
                                                           const double* scale, float* out) {
   const __m512d one = _mm512_set1_pd(1.0);
@@ -88,7 +90,9 @@ __attribute__((target("avx512f,avx512vl"))) void avx512_energy_row(const double*
     }
   }
 }
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 #else
 bool has_energy_kernel() { return false; }
 #endif
