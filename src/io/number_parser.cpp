@@ -325,9 +325,10 @@ const bool NumberKernelAvailable = has_number_kernel();
 
 bool number_kernel_available() { return NumberKernelAvailable; }
 
-int parse_number_row(const char* p, const char* end, double* out, int capacity, std::ptrdiff_t stride,
-                     bool vector_kernel) {
-  int count = 0;
+NumberRow read_number_row(const char* p, const char* end, double* out, int capacity, std::ptrdiff_t stride,
+                          bool vector_kernel) {
+  NumberRow row{0, true};
+  int& count = row.count;
   p = whole_number_blocks(p, end, out, stride, capacity, count, vector_kernel && NumberKernelAvailable);
   while (count <= capacity) {
     while (p < end && is_space(*p)) ++p;
@@ -340,12 +341,19 @@ int parse_number_row(const char* p, const char* end, double* out, int capacity, 
       value = static_cast<double>(whole);
     } else if ((q = parse_double(p, end, value)) == nullptr) {
       break;
+    } else {
+      row.whole_numbers = false;
     }
     if (count < capacity) out[count * stride] = value;
     ++count;
     p = q;
   }
-  return count;
+  return row;
+}
+
+int parse_number_row(const char* p, const char* end, double* out, int capacity, std::ptrdiff_t stride,
+                     bool vector_kernel) {
+  return read_number_row(p, end, out, capacity, stride, vector_kernel).count;
 }
 
 const char* parse_int(const char* p, const char* end, int& value) {

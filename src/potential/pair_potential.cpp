@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "pairscore/io/line_pieces.h"
@@ -22,6 +23,10 @@ constexpr double LargestCount = 1e300;
 double bin_centre(int bin) { return 0.5 * (bin + 0.5); }
 
 double distance_scale(int bin) { return std::pow(bin_centre(bin) / ReferenceDistance, DistanceExponent); }
+
+void distance_scales(double* scale) {
+  for (int b = 0; b < DistanceBinCount; ++b) scale[b] = distance_scale(b);
+}
 
 class PairCountReader {
  public:
@@ -63,48 +68,71 @@ double pair_energy(double count, double reference_count, int bin) {
 
 namespace {
 
-// The pair-count file read in the order of the count table: for each first
-// kind i, row i of all 30 bins, whose counts then go to the table pair by
-// pair, 30 side by side (reading the file in its own order would scatter each
-// row over the whole table, one count every 30). Only for a file of the
-// regular shape, whose rows all hold nkind counts in range: returns false on
-// anything else, before a message has been written, so that the file can be
-// read again in its own order for the diagnostics.
-bool read_counts_by_kind(std::string_view bytes, int nkind, PairCountTable& counts) {
-  const auto kinds = static_cast<std::size_t>(nkind);
-  std::vector<std::string_view> rows;
-  rows.reserve(DistanceBinCount * kinds);
-  LinePieces lines(bytes);
-  std::string_view text;
-  for (int b = 0; b < DistanceBinCount; ++b) {
-    if (!lines.next(LineBufferSize, text) || text.find(':') == std::string_view::npos) return false;
-    for (int i = 0; i < nkind; ++i) {
-      if (!lines.next(RowBufferSize, text)) return false;
-      rows.push_back(text);
-    }
-  }
-  if (!lines.next(LineBufferSize, text)) return false;  // title of the reference section
-  std::vector<double> reference(kinds);
-  for (int b = 0; b < DistanceBinCount; ++b) {
-    if (!lines.next(RowBufferSize, text)) return false;
-    if (parse_number_row(text.data(), text.data() + text.size(), reference.data(), nkind) != nkind) return false;
-  }
-  for (int i = 0; i < nkind; ++i) {
+// A pair-count file of the regular shape, read in the order of the count
+// table: for each first kind i, row i of all 30 bins, whose counts are then
+// laid out pair by pair, 30 side by side (reading the file in its own order
+// would scatter each row over the whole table, one count every 30). Regular:
+// every header has its ':' and every row, the reference rows included, holds
+// nkind counts, each in range. Anything else makes it fail before a message
+// has been written, so that the file can be read again in its own order for
+// the diagnostics.
+class CountsByKind {
+ public:
+  CountsByKind(std::string_view bytes, int nkind) : nkind_(nkind) {
+    const auto kinds = static_cast<std::size_t>(nkind);
+    rows_.reserve(DistanceBinCount * kinds);
+    LinePieces lines(bytes);
+    std::string_view text;
     for (int b = 0; b < DistanceBinCount; ++b) {
-      const std::string_view row = rows[static_cast<std::size_t>(b) * kinds + static_cast<std::size_t>(i)];
-      if (parse_number_row(row.data(), row.data() + row.size(), &counts.at(i, 0, b), nkind, DistanceBinCount) !=
-          nkind)
-        return false;
+      if (!lines.next(LineBufferSize, text) || text.find(':') == std::string_view::npos) return;
+      for (int i = 0; i < nkind; ++i) {
+        if (!lines.next(RowBufferSize, text)) return;
+        rows_.push_back(text);
+      }
     }
+    if (!lines.next(LineBufferSize, text)) return;  // title of the reference section
+    std::vector<double> reference(kinds);
+    for (int b = 0; b < DistanceBinCount; ++b) {
+      if (!lines.next(RowBufferSize, text)) return;
+      if (parse_number_row(text.data(), text.data() + text.size(), reference.data(), nkind) != nkind) return;
+    }
+    regular_ = true;
+  }
+
+  bool regular() const { return regular_; }
+
+  // The counts of kind i with every kind j, pairs[j * 30 + b]; false when a
+  // row is not regular.
+  bool read_kind(int i, double* pairs) const {
+    const auto kinds = static_cast<std::size_t>(nkind_);
+    bool whole_numbers = true;
+    for (int b = 0; b < DistanceBinCount; ++b) {
+      const std::string_view row = rows_[static_cast<std::size_t>(b) * kinds + static_cast<std::size_t>(i)];
+      const NumberRow read = read_number_row(row.data(), row.data() + row.size(), pairs + b, nkind_, DistanceBinCount);
+      if (read.count != nkind_) return false;
+      whole_numbers = whole_numbers && read.whole_numbers;
+    }
+    if (whole_numbers) return true;  // runs of digits: in range, and never "-0"
     // In range, or a NaN, which fails both comparisons; adding +0 turns "-0" into 0.
-    double* pairs = &counts.at(i, 0, 0);
     int in_range = 1;
     for (std::size_t k = 0; k < kinds * DistanceBinCount; ++k) {
       in_range &= (pairs[k] >= 0) & (pairs[k] <= LargestCount);
       pairs[k] += 0.0;
     }
-    if (!in_range) return false;
+    return in_range != 0;
   }
+
+ private:
+  int nkind_;
+  std::vector<std::string_view> rows_;
+  bool regular_ = false;
+};
+
+bool read_counts_by_kind(std::string_view bytes, int nkind, PairCountTable& counts) {
+  const CountsByKind file(bytes, nkind);
+  if (!file.regular()) return false;
+  for (int i = 0; i < nkind; ++i)
+    if (!file.read_kind(i, &counts.at(i, 0, 0))) return false;
   return true;
 }
 
@@ -138,7 +166,7 @@ void build_pair_potential(const PairCountTable& counts, bool symmetrize, PairPot
                           bool vector_kernel) {
   const int nkind = counts.kinds();
   double scale[DistanceBinCount];
-  for (int b = 0; b < DistanceBinCount; ++b) scale[b] = distance_scale(b);
+  distance_scales(scale);
   double pooled[DistanceBinCount];
   for (int i = 0; i < nkind; ++i) {
     for (int j = symmetrize ? i : 0; j < nkind; ++j) {
@@ -154,6 +182,43 @@ void build_pair_potential(const PairCountTable& counts, bool symmetrize, PairPot
       }
     }
   }
+}
+
+bool build_pair_potential_from_text(std::string_view bytes, int nkind, bool symmetrize, PairPotentialTable& potential,
+                                    bool vector_kernel) {
+  const CountsByKind file(bytes, nkind);
+  if (!file.regular()) return false;
+  double scale[DistanceBinCount];
+  distance_scales(scale);
+  constexpr std::size_t Half = DistanceBinCount / 2;
+  static_assert(Half * sizeof(double) == DistanceBinCount * sizeof(float));
+  std::vector<double> pairs(static_cast<std::size_t>(nkind) * DistanceBinCount);
+  double earlier[DistanceBinCount], pooled[DistanceBinCount];
+  for (int i = 0; i < nkind; ++i) {
+    if (!file.read_kind(i, pairs.data())) return false;
+    for (int j = 0; j < nkind; ++j) {
+      const double* counts = &pairs[static_cast<std::size_t>(j) * DistanceBinCount];
+      float* forward = &potential.at(i, j, 0);
+      float* backward = &potential.at(j, i, 0);
+      if (!symmetrize || j == i) {
+        energy_row(counts, counts[ReferenceBin], scale, forward, vector_kernel);
+      } else if (j > i) {
+        // Kept until row j is read: the 30 counts (i, j) as doubles in the
+        // places of the 60 floats of the energies (i, j) and (j, i).
+        std::memcpy(forward, counts, Half * sizeof(double));
+        std::memcpy(backward, counts + Half, Half * sizeof(double));
+      } else {
+        // The counts (j, i), kept when row j was read, then (i, j): added in
+        // that order, as the count table's pooled energies are.
+        std::memcpy(earlier, backward, Half * sizeof(double));
+        std::memcpy(earlier + Half, forward, Half * sizeof(double));
+        for (int b = 0; b < DistanceBinCount; ++b) pooled[b] = earlier[b] + counts[b];
+        energy_row(pooled, earlier[ReferenceBin] + counts[ReferenceBin], scale, backward, vector_kernel);
+        std::copy(backward, backward + DistanceBinCount, forward);
+      }
+    }
+  }
+  return true;
 }
 
 }  // namespace pairscore

@@ -1,5 +1,6 @@
 #include "pairscore/potential/potential.h"
 
+#include <algorithm>
 #include <istream>
 #include <iterator>
 
@@ -29,8 +30,9 @@ Potential Potential::load(const std::string& kinds_path, const std::string& coun
   ByteBuffer bytes;
   read_or_stop(kinds_path, bytes);
   parse_kind_map(bytes.view(), kinds_path, potential.kinds_, log);
-  read_or_stop(counts_path, bytes);
-  potential.take_counts(bytes.view(), counts_path, pooled, log);
+  read_or_stop(counts_path, potential.counts_text_);
+  potential.counts_name_ = counts_path;
+  potential.build_energies(pooled, log);
   return potential;
 }
 
@@ -42,7 +44,10 @@ Potential Potential::parse(std::string_view kinds_text, const std::string& kinds
                            const std::string& counts_name, bool pooled, const Log& log) {
   Potential potential;
   parse_kind_map(kinds_text, kinds_name, potential.kinds_, log);
-  potential.take_counts(counts_text, counts_name, pooled, log);
+  std::copy(counts_text.begin(), counts_text.end(), potential.counts_text_.append_space(counts_text.size()));
+  potential.counts_text_.commit(counts_text.size());
+  potential.counts_name_ = counts_name;
+  potential.build_energies(pooled, log);
   return potential;
 }
 
@@ -52,15 +57,27 @@ Potential Potential::read(std::istream& kinds, std::istream& counts, bool pooled
   return parse(kinds_text, "amino.dat", counts_text, "kivex.1", pooled, log);
 }
 
-void Potential::take_counts(std::string_view text, const std::string& name, bool pooled, const Log& log) {
-  if (log.verbose()) log.write("reading file: %s\n", name.c_str());
-  parse_pair_counts(text, name, kinds_.nkind, counts_, log);
-  rebuild(pooled);
+void Potential::build_energies(bool pooled, const Log& log) {
+  if (log.verbose()) log.write("reading file: %s\n", counts_name_.c_str());
+  // A file of the regular shape goes straight to the energies; any other
+  // through the count table, read in the file's order for its messages.
+  if (!build_pair_potential_from_text(counts_text_.view(), kinds_.nkind, pooled, energies_)) {
+    PairCountTable counts;
+    parse_pair_counts(counts_text_.view(), counts_name_, kinds_.nkind, counts, log);
+    build_pair_potential(counts, pooled, energies_);
+  }
+  pooled_ = pooled;
 }
 
 void Potential::rebuild(bool pooled) {
-  build_pair_potential(counts_, pooled, energies_);
-  pooled_ = pooled;
+  // The file was read once already: its messages are not written again.
+  build_energies(pooled, Log::quiet());
+}
+
+PairCountTable Potential::counts() const {
+  PairCountTable counts;
+  parse_pair_counts(counts_text_.view(), counts_name_, kinds_.nkind, counts, Log::quiet());
+  return counts;
 }
 
 }  // namespace pairscore

@@ -241,3 +241,32 @@ TEST(ParseNumberRow, ReadsLikeRepeatedStrtodAndCountsOneBeyondCapacity) {
 
 }  // namespace
 }  // namespace pairscore
+
+namespace pairscore {
+namespace {
+
+// Whether a row held only runs of digits: what lets a count reader skip its range check.
+TEST(ReadNumberRow, SaysWhetherEveryNumberWasARunOfDigits) {
+  const std::string long_row = [] {
+    std::string row;
+    for (int k = 0; k < 50; ++k) row += std::to_string(k * 37) + ' ';
+    return row;
+  }();
+  struct Case {
+    std::string text;
+    bool whole;
+  } cases[] = {{"1 2 3\n", true},     {long_row, true},           {long_row + "-0", false},  {"5 -0 2", false},
+               {"2.5 3", false},      {"1e3", false},             {"123456789012345678 9", false},
+               {"+4", false},         {long_row + "7.5 " + long_row, false}};
+  for (const Case& c : cases) {
+    for (bool vector : {true, false}) {
+      std::vector<double> out(200);
+      const NumberRow row = read_number_row(c.text.data(), c.text.data() + c.text.size(), out.data(), 199, 1, vector);
+      EXPECT_EQ(row.whole_numbers, c.whole) << c.text;
+      EXPECT_EQ(row.count, parse_number_row(c.text.data(), c.text.data() + c.text.size(), out.data(), 199)) << c.text;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pairscore

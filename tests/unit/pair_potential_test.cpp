@@ -193,3 +193,50 @@ TEST(PairPotential, VectorKernelGivesTheSameBitsAsTheLibraryLog) {
 
 }  // namespace
 }  // namespace pairscore
+
+namespace pairscore {
+namespace {
+
+// Energies built straight from the text are those built from the count
+// table, bit for bit, pooled and apart: the shipped file, and a small one of
+// random counts (fractions, "-0", asymmetric pairs). A file of another shape
+// is refused without a message.
+TEST(PairPotential, EnergiesFromTheTextAreThoseOfTheCountTable) {
+  KindMapTable kinds;
+  PairCountTable shipped_counts;
+  ASSERT_TRUE(testing::parse_shipped_potential(kinds, shipped_counts));
+  const std::string shipped = *read_file_bytes(std::string(PAIRSCORE_DATA_DIR) + "/kivex.1");
+  std::mt19937_64 random(5);
+  const int small_kinds = 7;
+  std::vector<std::string> rows;
+  for (int r = 0; r < DistanceBinCount * small_kinds; ++r) {
+    std::string row;
+    for (int j = 0; j < small_kinds; ++j) {
+      const auto pick = random() % 5;
+      row += pick == 0 ? "0" : pick == 1 ? "-0" : pick == 2 ? std::to_string(random() % 1000) + ".25"
+                                                            : std::to_string(random() % 100000);
+      row += ' ';
+    }
+    rows.push_back(row);
+  }
+  const std::string small = count_file(small_kinds, rows);
+  for (const auto& [text, nkind] : {std::pair{shipped, kinds.nkind}, std::pair{small, small_kinds}}) {
+    PairCountTable counts;
+    parse_pair_counts(text, "kivex.1", nkind, counts);
+    for (bool pooled : {true, false}) {
+      PairPotentialTable from_table, from_text;
+      build_pair_potential(counts, pooled, from_table);
+      ASSERT_TRUE(build_pair_potential_from_text(text, nkind, pooled, from_text));
+      EXPECT_EQ(from_text.values, from_table.values) << nkind << " kinds, " << (pooled ? "pooled" : "apart");
+    }
+  }
+  rows[0] = "1 2 3 4 5 6";  // one count fewer than kinds
+  const std::string short_row = count_file(small_kinds, rows);
+  PairPotentialTable refused;
+  const std::string messages = testing::stderr_of(
+      [&] { EXPECT_FALSE(build_pair_potential_from_text(short_row, small_kinds, true, refused)); });
+  EXPECT_EQ(messages, "");
+}
+
+}  // namespace
+}  // namespace pairscore

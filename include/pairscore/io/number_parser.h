@@ -34,6 +34,15 @@ int parse_number_row(const char* p, const char* end, double* out, int capacity, 
                      bool vector_kernel = true);
 bool number_kernel_available();
 
+// The same, and whether every number was read as a run of at most 15 digits
+// (so none is negative, "-0", a fraction, infinite or NaN, and none is above 10^15).
+struct NumberRow {
+  int count = 0;
+  bool whole_numbers = true;
+};
+NumberRow read_number_row(const char* p, const char* end, double* out, int capacity, std::ptrdiff_t stride = 1,
+                          bool vector_kernel = true);
+
 // Reads one decimal integer as scanf's %d would (white space, optional sign,
 // digits). Returns the position after it, or nullptr when there is none or the
 // value does not fit a 32-bit int.

@@ -34,4 +34,11 @@ void build_pair_potential(const PairCountTable& counts, bool symmetrize, PairPot
                           bool vector_kernel = true);
 bool energy_kernel_available();
 
+// The same energies straight from a pair-count file's text, without a count
+// table, when the file has the regular shape (each header with its ':', every
+// row with nkind counts in range); false otherwise, having written nothing to
+// any log (read it with parse_pair_counts then, for the diagnostics).
+bool build_pair_potential_from_text(std::string_view bytes, int nkind, bool symmetrize, PairPotentialTable& potential,
+                                    bool vector_kernel = true);
+
 }  // namespace pairscore

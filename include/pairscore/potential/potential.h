@@ -3,15 +3,16 @@
 #include <string>
 #include <string_view>
 
+#include "pairscore/io/file_bytes.h"
 #include "pairscore/io/log.h"
 #include "pairscore/potential/kind_map.h"
 #include "pairscore/potential/pair_potential.h"
 
 namespace pairscore {
 
-// A pair potential: the atom-kind map, the observed pair counts (kept, so that
-// the energies can be rebuilt with the two orders of a kind pair pooled or
-// apart) and the energy table. Loading writes its diagnostics to the log it
+// A pair potential: the atom-kind map, the pair-count file's text (kept, so
+// that the energies can be built again with the two orders of a kind pair
+// pooled or apart) and the energy table. Loading writes its diagnostics to the log it
 // is given and throws StartupStop, whose message is the complete diagnostic,
 // when a file cannot be read or is malformed. Once loaded it is only read, and
 // one potential can serve any number of scorers, in any number of threads.
@@ -31,15 +32,18 @@ class Potential {
 
   bool pooled() const { return pooled_; }
   const KindMapTable& kinds() const { return kinds_; }
-  const PairCountTable& counts() const { return counts_; }
+  // The observed pair counts, read again from the text kept.
+  PairCountTable counts() const;
   const PairPotentialTable& energies() const { return energies_; }
 
  private:
-  // The pair-count file's text, read for the kind map already loaded.
-  void take_counts(std::string_view text, const std::string& name, bool pooled, const Log& log);
+  // The energies from the pair-count file's text in counts_text_, read for
+  // the kind map already loaded; its diagnostics go to `log`.
+  void build_energies(bool pooled, const Log& log);
 
   KindMapTable kinds_;
-  PairCountTable counts_;
+  ByteBuffer counts_text_;
+  std::string counts_name_;
   PairPotentialTable energies_;
   bool pooled_ = true;
 };
