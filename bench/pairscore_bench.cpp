@@ -339,7 +339,7 @@ int main(int argc, char** argv) {
     const std::string name = fs::path(file).filename().string();
     if (name.rfind("decoy", 0) == 0 || name == "native.pdb") decoys.push_back(file);
   }
-  paired("decoys-small/ and the bundled decoys (" + std::to_string(decoys.size()) + " files), one process", decoys);
+  paired("decoys-small/ and bundled decoys (" + std::to_string(decoys.size()) + "), one process", decoys);
   std::printf("%-52s %.1f MB\n", "peak memory, pairscore on 4AT1",
               peak_memory_of(self, {fast_binary, large.string()}, "data", work) / 1024.0);
   fs::remove_all(work);

@@ -31,7 +31,7 @@ bool has_energy_kernel() { return __builtin_cpu_supports("avx512f") && __builtin
 // approximation's e' (the multiplication by -0.01 adds one rounding to each).
 // Where every double within |e'| 2^-36 of e' (a margin 256 times that) caps
 // and rounds to the same float, that float is the library path's result, as
-// both steps are monotonic; elsewhere (about one energy in a hundred
+// both steps are monotonic; elsewhere (about one energy in three
 // thousand, and every ratio or result out of the ordinary: ratios that are not
 // positive normal numbers, energies of zero) the lane is computed with the
 // library's log. A zero count has the capped energy, as always, and a ratio
