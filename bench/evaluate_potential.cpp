@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "folder_files.h"
 #include "pairscore/scoring/pair_counter.h"
 #include "pairscore/io/file_bytes.h"
 #include "pairscore/potential/kind_map.h"
@@ -118,14 +119,6 @@ Ranking rank_native(double native, const std::vector<double>& decoys) {
   return out;
 }
 
-std::vector<std::string> pdb_files(const fs::path& dir) {
-  std::vector<std::string> files;
-  for (const auto& entry : fs::directory_iterator(dir))
-    if (entry.is_regular_file()) files.push_back(entry.path().string());
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 PairPotentialTable potential_from(const std::vector<std::string>& files, const KindMapTable& kinds) {
   PairCounter counter(kinds);
   Structure s;
@@ -155,7 +148,7 @@ int main(int argc, char** argv) {
   parse_kind_map(*kinds_text, args["--kinds"], kinds);
   StructureReader reader;
   Scorer scorer;
-  std::vector<std::string> train = pdb_files(args["--train"]);
+  std::vector<std::string> train = bench::files_in(args["--train"]);
   std::printf("kinds: %s (%d kinds), training structures: %zu\n", args["--kinds"].c_str(), kinds.nkind, train.size());
 
   if (args.count("--decoys")) {
@@ -163,7 +156,7 @@ int main(int argc, char** argv) {
     Structure s;
     double native = 0;
     std::vector<double> decoys;
-    for (const std::string& f : pdb_files(args["--decoys"])) {
+    for (const std::string& f : bench::files_in(args["--decoys"])) {
       if (!reader.read_file(f, s)) continue;
       double e = scorer.score(s, kinds, potential);
       if (fs::path(f).filename() == "native.pdb")

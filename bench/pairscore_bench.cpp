@@ -6,7 +6,8 @@
 //
 // Run from the repository root after building (it uses data/, examples/ and
 // build/; DIR defaults to ../shared/structures). Prints each figure (median of
-// N runs), the ratio plain/fast and peak memory.
+// N runs), the ratio plain/fast and peak memory; the figures of whole
+// programs run the two in turn and give the median of the pairs' ratios.
 // Everything runs on one processor (the one the benchmark starts on, or
 // --cpu N), programs included: on a shared machine the processors differ
 // from each other more than the runs on any one of them.
@@ -27,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "folder_files.h"
 #include "pairscore/io/file_bytes.h"
 #include "plain.h"
 #include "pairscore/potential/kind_map.h"
@@ -49,11 +51,15 @@ double seconds_of(const std::function<void()>& work) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+double median_of(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
 double median_seconds(const std::function<void()>& work, int runs) {
   std::vector<double> times;
   for (int k = 0; k < runs; ++k) times.push_back(seconds_of(work));
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  return median_of(times);
 }
 
 void report(const std::string& what, double fast, double plain) {
@@ -123,11 +129,6 @@ struct PairedRuns {
   bool same_output = true;
 };
 
-double median_of(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 PairedRuns paired_runs(const std::string& fast_binary, const std::string& plain_binary,
                        const std::vector<std::string>& files, const std::string& datadir, const fs::path& work) {
   auto args_of = [&](const std::string& binary) {
@@ -154,15 +155,6 @@ PairedRuns paired_runs(const std::string& fast_binary, const std::string& plain_
 void report_paired(const std::string& what, const PairedRuns& runs) {
   std::printf("%-52s fast %10.3f ms   plain %10.3f ms   plain/fast %6.1f (paired)\n", what.c_str(), runs.fast * 1e3,
               runs.plain * 1e3, runs.ratio);
-}
-
-// The structure files of a folder, in name order.
-std::vector<std::string> files_in(const fs::path& folder) {
-  std::vector<std::string> files;
-  for (const auto& entry : fs::directory_iterator(folder))
-    if (entry.is_regular_file()) files.push_back(entry.path().string());
-  std::sort(files.begin(), files.end());
-  return files;
 }
 
 struct Tables {
@@ -211,20 +203,12 @@ int main(int argc, char** argv) {
   fs::copy_file("data/amino.dat", work / "synthetic167" / "amino.dat");
   // Start-up as a user sees it: the program run with no files.
   const std::string fast_binary = "build/pairscore", plain_binary = "build/pairscore-plain";
-  const std::string null_out = (work / "startup.out").string();
   for (const auto& [label, dir] : {std::pair<std::string, std::string>{"bundled potential", "data"},
                                    {"synthetic 167-kind counts", (work / "synthetic167").string()}}) {
     const double megabytes = static_cast<double>(fs::file_size(dir + "/kivex.1")) / 1e6;
-    std::vector<double> fast, plain;
-    for (int k = 0; k < repeats; ++k) {
-      fast.push_back(run_program({fast_binary}, dir, null_out).first);
-      plain.push_back(run_program({plain_binary}, dir, null_out).first);
-    }
-    std::sort(fast.begin(), fast.end());
-    std::sort(plain.begin(), plain.end());
     char what[100];
-    std::snprintf(what, sizeof what, "start-up, %s (%.1f MB, program)", label.c_str(), megabytes);
-    report(what, fast[repeats / 2], plain[repeats / 2]);
+    std::snprintf(what, sizeof what, "start-up, %s (%.1f MB)", label.c_str(), megabytes);
+    report_paired(what, paired_runs(fast_binary, plain_binary, {}, dir, work));
   }
   {
     auto bytes = read_file_bytes("data/kivex.1");
@@ -283,24 +267,12 @@ int main(int argc, char** argv) {
     std::ofstream(file) << bench::synthetic_pdb(1200, 1000 + k);
     files.push_back(file.string());
   }
-  auto batch_args = [&](const std::string& binary) {
-    std::vector<std::string> args{binary};
-    args.insert(args.end(), files.begin(), files.end());
-    return args;
-  };
-  const std::string fast_out = (work / "fast.out").string(), plain_out = (work / "plain.out").string();
-  std::vector<double> fast_times, plain_times;
-  for (int k = 0; k < repeats; ++k) {
-    fast_times.push_back(run_program(batch_args(fast_binary), "data", fast_out).first);
-    plain_times.push_back(run_program(batch_args(plain_binary), "data", plain_out).first);
-  }
-  std::sort(fast_times.begin(), fast_times.end());
-  std::sort(plain_times.begin(), plain_times.end());
-  if (read_file_bytes(fast_out) != read_file_bytes(plain_out)) {
+  const PairedRuns batch = paired_runs(fast_binary, plain_binary, files, "data", work);
+  if (!batch.same_output) {
     std::fprintf(stderr, "batch outputs differ\n");
     return 1;
   }
-  report("batch of 1,000 structures of 150 residues (program)", fast_times[repeats / 2], plain_times[repeats / 2]);
+  report_paired("batch of 1,000 structures of 150 residues", batch);
   const std::string self = fs::canonical("/proc/self/exe").string();
   for (int natoms : {5000, 100000}) {
     const std::string file = (work / ("synthetic_" + std::to_string(natoms) + ".pdb")).string();
@@ -312,7 +284,6 @@ int main(int argc, char** argv) {
   std::printf("\n");
 
   // Whole processes on real structures, start-up included, paired run by run.
-  report_paired("start-up, bundled potential (program)", paired_runs(fast_binary, plain_binary, {}, "data", work));
   const fs::path large = structures / "realworld" / "emboss-test__4at1.ent";
   if (!fs::is_directory(structures) || !fs::is_regular_file(large)) {
     std::printf("%-52s skipped: %s not found\n", "real structures", structures.string().c_str());
@@ -328,14 +299,14 @@ int main(int argc, char** argv) {
   paired("4AT1 (7,102 atoms), one process", {large.string()});
   // The small structures of the training set: at most 100 residues read.
   std::vector<std::string> small;
-  for (const std::string& file : files_in(structures / "train")) {
+  for (const std::string& file : bench::files_in(structures / "train")) {
     Structure s;
     if (reader.read_for_scoring(file, s, Log::quiet()) == ReadOutcome::Read && s.nresidues <= 100)
       small.push_back(file);
   }
   paired("train/, the " + std::to_string(small.size()) + " of at most 100 residues, one process", small);
-  std::vector<std::string> decoys = files_in(structures / "decoys-small");
-  for (const std::string& file : files_in("examples")) {
+  std::vector<std::string> decoys = bench::files_in(structures / "decoys-small");
+  for (const std::string& file : bench::files_in("examples")) {
     const std::string name = fs::path(file).filename().string();
     if (name.rfind("decoy", 0) == 0 || name == "native.pdb") decoys.push_back(file);
   }
