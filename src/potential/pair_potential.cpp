@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -19,6 +18,9 @@ constexpr double ReferenceDistance = 14.75;
 constexpr double DistanceExponent = 1.61;
 // Larger counts could overflow when the two orders of a pair are added.
 constexpr double LargestCount = 1e300;
+
+// False for a negative count, one too large, and NaN.
+bool count_in_range(double count) { return count >= 0 && count <= LargestCount; }
 
 double bin_centre(int bin) { return 0.5 * (bin + 0.5); }
 
@@ -50,7 +52,6 @@ class PairCountReader {
   }
 
   const std::vector<double>& row() const { return row_; }
-  const std::string& path() const { return path_; }
 
  private:
   LinePieces lines_;
@@ -113,13 +114,12 @@ class CountsByKind {
       whole_numbers = whole_numbers && read.whole_numbers;
     }
     if (whole_numbers) return true;  // runs of digits: in range, and never "-0"
-    // In range, or a NaN, which fails both comparisons; adding +0 turns "-0" into 0.
-    int in_range = 1;
+    bool in_range = true;
     for (std::size_t k = 0; k < kinds * DistanceBinCount; ++k) {
-      in_range &= (pairs[k] >= 0) & (pairs[k] <= LargestCount);
-      pairs[k] += 0.0;
+      in_range = in_range && count_in_range(pairs[k]);
+      pairs[k] = pairs[k] == 0 ? 0.0 : pairs[k];  // "-0" counts as 0
     }
-    return in_range != 0;
+    return in_range;
   }
 
  private:
@@ -153,7 +153,7 @@ void parse_pair_counts(std::string_view bytes, const std::string& path, int nkin
       reader.read_row("Nobs:");
       for (int j = 0; j < nkind; ++j) {
         double count = reader.row()[static_cast<std::size_t>(j)];
-        if (!(count >= 0 && count <= LargestCount)) throw StartupStop("Error, bad count in " + path + "\n");
+        if (!count_in_range(count)) throw StartupStop("Error, bad count in " + path + "\n");
         counts.at(i, j, b) = count == 0 ? 0.0 : count;  // "-0" counts as 0
       }
     }
