@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "pairscore/chemistry/residue_table.h"
-#include "pairscore/potential/data_path.h"
 #include "pairscore/potential/potential.h"
 #include "pairscore/potential/startup_stop.h"
 #include "pairscore/scoring/scorer.h"
@@ -55,9 +54,12 @@ Potential load_or_raise(Load&& load) {
   throw py::error_already_set();
 }
 
-void read_or_raise(StructureReader& reader, const std::string& path, Structure& structure) {
+Structure structure_from_file(const std::string& path) {
+  StructureReader reader;
+  Structure structure;
   const ReadOutcome outcome = reader.read_for_scoring(path, structure, Log::quiet());
   if (outcome != ReadOutcome::Read) raise_for(outcome, path);
+  return structure;
 }
 
 // Atoms given as arrays, in the order a file would list them, turned into
@@ -190,9 +192,7 @@ PYBIND11_MODULE(pairscore, m) {
       .def(
           "score_file",
           [](const Potential& potential, const std::string& path) {
-            StructureReader reader;
-            Structure structure;
-            read_or_raise(reader, path, structure);
+            const Structure structure = structure_from_file(path);
             py::gil_scoped_release release;
             return Scorer().score(structure, potential);
           },
@@ -219,9 +219,7 @@ PYBIND11_MODULE(pairscore, m) {
       .def(
           "residue_energies",
           [](const Potential& potential, const std::string& path) {
-            StructureReader reader;
-            Structure structure;
-            read_or_raise(reader, path, structure);
+            const Structure structure = structure_from_file(path);
             return residue_rows(structure, Scorer().residue_energies(structure, potential));
           },
           py::arg("path"),
