@@ -1,9 +1,9 @@
 #include "pairscore/structure/census.h"
 
-#include <gemmi/cif.hpp>
-
+#include <optional>
 #include <set>
 
+#include "cif_rows.h"
 #include "pairscore/io/line_pieces.h"
 #include "pairscore/structure/structure.h"
 
@@ -46,31 +46,24 @@ FileCensus census_of_pdb(std::string_view text) {
 
 FileCensus census_of_mmcif(std::string_view text) {
   FileCensus census;
-  gemmi::cif::Document document;
-  try {
-    document = gemmi::cif::read_memory(text.data(), text.size(), "structure");
-  } catch (const std::exception&) {
-    return census;
-  }
-  for (gemmi::cif::Block& block : document.blocks) {
+  std::optional<gemmi::cif::Document> document = read_cif(text);
+  if (!document) return census;
+  for (gemmi::cif::Block& block : document->blocks) {
     gemmi::cif::Table table = block.find("_atom_site.", {"Cartn_x", "?group_PDB", "?label_comp_id", "?auth_comp_id",
                                                          "?auth_asym_id", "?auth_seq_id", "?pdbx_PDB_ins_code",
                                                          "?pdbx_PDB_model_num"});
     if (!table.ok()) continue;
-    auto value = [](gemmi::cif::Table::Row& row, int column) {
-      return row.has(column) ? gemmi::cif::as_string(row[column]) : std::string();
-    };
     std::set<std::string> models;
     std::string first_model, previous_key;
     bool first_row = true, any_hetero = false;
     for (gemmi::cif::Table::Row row : table) {
-      const std::string model = value(row, 7);
+      const std::string model = cif_value(row, {7});
       models.insert(model);
       if (first_row) first_model = model;
       first_row = false;
-      if (model != first_model || value(row, 1) != "HETATM") continue;
-      const std::string name = row.has(2) ? value(row, 2) : value(row, 3);
-      const std::string key = name + '\0' + value(row, 4) + '\0' + value(row, 5) + '\0' + value(row, 6);
+      if (model != first_model || cif_value(row, {1}) != "HETATM") continue;
+      const std::string name = cif_value(row, {2, 3});
+      const std::string key = name + '\0' + cif_value(row, {4}) + '\0' + cif_value(row, {5}) + '\0' + cif_value(row, {6});
       if (!any_hetero || key != previous_key) count_name(census.hetero_residues, name);
       previous_key = key;
       any_hetero = true;

@@ -1,9 +1,9 @@
-#include <gemmi/cif.hpp>
-
 #include <array>
+#include <optional>
 #include <string>
 
 #include "pairscore/io/number_parser.h"
+#include "cif_rows.h"
 #include "conformer_filter.h"
 #include "residue_typer.h"
 #include "pairscore/structure/structure.h"
@@ -31,13 +31,6 @@ enum Column {
   AltId, ModelNumber
 };
 
-// The first column of `preferred` that the table has, as an unquoted string
-// ("" for a missing value, "?" or ".").
-std::string value(gemmi::cif::Table::Row& row, std::initializer_list<int> preferred) {
-  for (int column : preferred)
-    if (row.has(column)) return gemmi::cif::as_string(row[column]);
-  return {};
-}
 
 bool read_coordinate(const std::string& raw, double& out) {
   return parse_double(raw.data(), raw.data() + raw.size(), out) != nullptr;
@@ -47,13 +40,9 @@ bool read_coordinate(const std::string& raw, double& out) {
 
 bool parse_mmcif_text(std::string_view bytes, Structure& structure, const Log& log) {
   structure.clear();
-  gemmi::cif::Document document;
-  try {
-    document = gemmi::cif::read_memory(bytes.data(), bytes.size(), "structure");
-  } catch (const std::exception&) {
-    return false;
-  }
-  for (gemmi::cif::Block& block : document.blocks) {
+  std::optional<gemmi::cif::Document> document = read_cif(bytes);
+  if (!document) return false;
+  for (gemmi::cif::Block& block : document->blocks) {
     gemmi::cif::Table table =
         block.find("_atom_site.", {"Cartn_x", "Cartn_y", "Cartn_z", "?group_PDB", "?label_comp_id", "?auth_comp_id",
                                    "?auth_atom_id", "?label_atom_id", "?auth_asym_id", "?label_asym_id",
@@ -67,15 +56,15 @@ bool parse_mmcif_text(std::string_view bytes, Structure& structure, const Log& l
     std::string first_model;
     if (table.length() > 0) {
       gemmi::cif::Table::Row first_row = table[0];
-      first_model = value(first_row, {ModelNumber});
+      first_model = cif_value(first_row, {ModelNumber});
     }
     for (gemmi::cif::Table::Row row : table) {
       // Without a group column every row is an atom row.
       if (row.has(Group) && gemmi::cif::as_string(row[Group]) != "ATOM") continue;
-      if (value(row, {ModelNumber}) != first_model) continue;
-      std::array<std::string, 4> key = {value(row, {LabelComp, AuthComp}), value(row, {AuthAsym, LabelAsym}),
-                                        value(row, {AuthSeq, LabelSeq}), value(row, {InsCode})};
-      if (!conformers.keep(key[1] + '\0' + key[2] + '\0' + key[3], value(row, {AltId}))) {
+      if (cif_value(row, {ModelNumber}) != first_model) continue;
+      std::array<std::string, 4> key = {cif_value(row, {LabelComp, AuthComp}), cif_value(row, {AuthAsym, LabelAsym}),
+                                        cif_value(row, {AuthSeq, LabelSeq}), cif_value(row, {InsCode})};
+      if (!conformers.keep(key[1] + '\0' + key[2] + '\0' + key[3], cif_value(row, {AltId}))) {
         ++structure.alternates_skipped;
         continue;
       }
@@ -84,7 +73,7 @@ bool parse_mmcif_text(std::string_view bytes, Structure& structure, const Log& l
         typer.begin_residue(key[0]);
         previous_key = std::move(key);
       }
-      const std::string name = value(row, {AuthAtom, LabelAtom});
+      const std::string name = cif_value(row, {AuthAtom, LabelAtom});
       const AtomType type = typer.type(name);
       if (type < 0) continue;
       std::array<double, 3> xyz;
