@@ -1,12 +1,12 @@
-#include "driver/run_pairscore.h"
+#include "run_pairscore.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 
-#include "cli/input_files.h"
-#include "cli/tool_support.h"
+#include "common/input_files.h"
+#include "common/tool_support.h"
 #include "pairscore/potential/potential.h"
 #include "pairscore/scoring/scorer.h"
 #include "pairscore/structure/structure.h"

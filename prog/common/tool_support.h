@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/exit_status.h"
+#include "common/exit_status.h"
 #include "pairscore/io/log.h"
 #include "pairscore/potential/data_path.h"
 #include "pairscore/potential/potential.h"

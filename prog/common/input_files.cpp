@@ -1,4 +1,4 @@
-#include "cli/input_files.h"
+#include "common/input_files.h"
 
 #include <cstdio>
 

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "cli/input_files.h"
-#include "cli/output_file.h"
-#include "cli/tool_support.h"
+#include "common/input_files.h"
+#include "common/output_file.h"
+#include "common/tool_support.h"
 #include "pairscore/chemistry/residue_table.h"
 #include "pairscore/potential/potential.h"
 #include "pairscore/scoring/scorer.h"

@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <new>
 
-#include "driver/run_pairscore.h"
+#include "run_pairscore.h"
 #include "pairscore/potential/startup_stop.h"
 
 int main(int argc, char** argv) {

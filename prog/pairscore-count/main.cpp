@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/input_files.h"
-#include "cli/output_file.h"
-#include "cli/tool_support.h"
+#include "common/input_files.h"
+#include "common/output_file.h"
+#include "common/tool_support.h"
 #include "pairscore/scoring/pair_counter.h"
 #include "pairscore/io/file_bytes.h"
 #include "pairscore/potential/data_path.h"

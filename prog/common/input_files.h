@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "cli/exit_status.h"
+#include "common/exit_status.h"
 #include "pairscore/io/log.h"
 #include "pairscore/structure/structure.h"
 

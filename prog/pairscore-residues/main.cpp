@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/input_files.h"
-#include "cli/output_file.h"
-#include "cli/tool_support.h"
+#include "common/input_files.h"
+#include "common/output_file.h"
+#include "common/tool_support.h"
 #include "pairscore/potential/potential.h"
 #include "pairscore/scoring/scorer.h"
 #include "pairscore/structure/structure.h"

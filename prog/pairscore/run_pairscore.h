@@ -1,5 +1,5 @@
 #pragma once
-#include "cli/exit_status.h"
+#include "common/exit_status.h"
 
 namespace pairscore {
 
