@@ -9,7 +9,6 @@
 
 #include "fuzz_support.h"
 #include "plain.h"
-#include "pairscore/scoring/pair_search.h"
 #include "pairscore/scoring/scorer.h"
 
 using namespace pairscore;
@@ -44,7 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(a == 0 || structure.atom_residue[a] >= structure.atom_residue[a - 1]);
     FUZZ_CHECK(structure.atom_type[a] >= 0 && structure.atom_type[a] < AtomTypeCount);
   }
-  scorer.use_vector_kernels(size % 2 == 0);
   const double fast = scorer.score(structure, tables.kinds, tables.potential, log);
   FUZZ_CHECK(std::isfinite(fast));
   if (structure.natoms <= 3000) {

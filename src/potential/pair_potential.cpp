@@ -14,21 +14,11 @@ namespace pairscore {
 
 namespace {
 
-constexpr double ReferenceDistance = 14.75;
-constexpr double DistanceExponent = 1.61;
 // Larger counts could overflow when the two orders of a pair are added.
 constexpr double LargestCount = 1e300;
 
 // False for a negative count, one too large, and NaN.
 bool count_in_range(double count) { return count >= 0 && count <= LargestCount; }
-
-double bin_centre(int bin) { return 0.5 * (bin + 0.5); }
-
-double distance_scale(int bin) { return std::pow(bin_centre(bin) / ReferenceDistance, DistanceExponent); }
-
-void distance_scales(double* scale) {
-  for (int b = 0; b < DistanceBinCount; ++b) scale[b] = distance_scale(b);
-}
 
 class PairCountReader {
  public:
@@ -162,8 +152,7 @@ void parse_pair_counts(std::string_view bytes, const std::string& path, int nkin
   for (int b = 0; b < DistanceBinCount; ++b) reader.read_row("Nobs0:");
 }
 
-void build_pair_potential(const PairCountTable& counts, bool symmetrize, PairPotentialTable& potential,
-                          bool vector_kernel) {
+void build_pair_potential(const PairCountTable& counts, bool symmetrize, PairPotentialTable& potential) {
   const int nkind = counts.kinds();
   double scale[DistanceBinCount];
   distance_scales(scale);
@@ -174,18 +163,16 @@ void build_pair_potential(const PairCountTable& counts, bool symmetrize, PairPot
       if (symmetrize && j != i) {
         const double reference = counts.at(i, j, ReferenceBin) + counts.at(j, i, ReferenceBin);
         for (int b = 0; b < DistanceBinCount; ++b) pooled[b] = counts.at(i, j, b) + counts.at(j, i, b);
-        energy_row(pooled, reference, scale, energies, vector_kernel);
+        energy_row(pooled, reference, scale, energies);
         std::copy(energies, energies + DistanceBinCount, &potential.at(j, i, 0));
       } else {
-        energy_row(counts.values.data() + counts.offset(i, j, 0), counts.at(i, j, ReferenceBin), scale, energies,
-                   vector_kernel);
+        energy_row(counts.values.data() + counts.offset(i, j, 0), counts.at(i, j, ReferenceBin), scale, energies);
       }
     }
   }
 }
 
-bool build_pair_potential_from_text(std::string_view bytes, int nkind, bool symmetrize, PairPotentialTable& potential,
-                                    bool vector_kernel) {
+bool build_pair_potential_from_text(std::string_view bytes, int nkind, bool symmetrize, PairPotentialTable& potential) {
   const CountsByKind file(bytes, nkind);
   if (!file.regular()) return false;
   double scale[DistanceBinCount];
@@ -201,7 +188,7 @@ bool build_pair_potential_from_text(std::string_view bytes, int nkind, bool symm
       float* forward = &potential.at(i, j, 0);
       float* backward = &potential.at(j, i, 0);
       if (!symmetrize || j == i) {
-        energy_row(counts, counts[ReferenceBin], scale, forward, vector_kernel);
+        energy_row(counts, counts[ReferenceBin], scale, forward);
       } else if (j > i) {
         // Kept until row j is read: the 30 counts (i, j) as doubles in the
         // places of the 60 floats of the energies (i, j) and (j, i).
@@ -213,7 +200,7 @@ bool build_pair_potential_from_text(std::string_view bytes, int nkind, bool symm
         std::memcpy(earlier, backward, Half * sizeof(double));
         std::memcpy(earlier + Half, forward, Half * sizeof(double));
         for (int b = 0; b < DistanceBinCount; ++b) pooled[b] = earlier[b] + counts[b];
-        energy_row(pooled, earlier[ReferenceBin] + counts[ReferenceBin], scale, backward, vector_kernel);
+        energy_row(pooled, earlier[ReferenceBin] + counts[ReferenceBin], scale, backward);
         std::copy(backward, backward + DistanceBinCount, forward);
       }
     }

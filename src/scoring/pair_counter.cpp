@@ -4,14 +4,18 @@
 #include <stdexcept>
 
 #include "pairscore/io/line_pieces.h"
+#include "pair_search.h"
 
 namespace pairscore {
 
-PairCounter::PairCounter(const KindMapTable& kinds) : kinds_(kinds), counts_(kinds.nkind) {}
+PairCounter::PairCounter(const KindMapTable& kinds)
+    : kinds_(kinds), counts_(kinds.nkind), search_(std::make_unique<PairSearch>()) {}
+
+PairCounter::~PairCounter() = default;
 
 void PairCounter::add(const Structure& s) {
   if (nkind() == 0) return;
-  search_.for_each_pair(s, [&](int i, int j, double, int bin) {
+  search_->for_each_pair(s, [&](int i, int j, double, int bin) {
     ++counts_.at(kinds_.kind_of_type[s.atom_type[i]], kinds_.kind_of_type[s.atom_type[j]], bin);
   });
 }

@@ -1,6 +1,7 @@
 #include "pairscore/scoring/scorer.h"
 
-#include "pairscore/scoring/ordered_sum.h"
+#include "ordered_sum.h"
+#include "pair_search.h"
 
 namespace pairscore {
 
@@ -20,12 +21,27 @@ void warn_close_contacts(const Structure& s, int i, const PairHits& hits, const 
 
 }  // namespace
 
+struct Scorer::Workspace {
+  PairSearch search;
+  std::vector<int> first_offset, second_offset;
+  std::vector<float> entries;
+};
+
+Scorer::Scorer() : work_(std::make_unique<Workspace>()) {}
+Scorer::~Scorer() = default;
+Scorer::Scorer(Scorer&&) noexcept = default;
+Scorer& Scorer::operator=(Scorer&&) noexcept = default;
+
 double Scorer::score(const Structure& structure, const Potential& potential, const Log& log) {
   return score(structure, potential.kinds(), potential.energies(), log);
 }
 
 double Scorer::score(const Structure& s, const KindMapTable& kinds, const PairPotentialTable& energies,
                      const Log& log) {
+  std::vector<int>& first_offset_ = work_->first_offset;
+  std::vector<int>& second_offset_ = work_->second_offset;
+  std::vector<float>& entries_ = work_->entries;
+  PairSearch& search_ = work_->search;
   first_offset_.resize(static_cast<std::size_t>(s.natoms));
   second_offset_.resize(static_cast<std::size_t>(s.natoms));
   entries_.resize(static_cast<std::size_t>(s.natoms));
@@ -38,7 +54,7 @@ double Scorer::score(const Structure& s, const KindMapTable& kinds, const PairPo
   // The table look-ups for one atom's partners are independent of each other
   // and are all made before its entries are added, in pair order, as by one
   // addition after another.
-  OrderedSum total(search_.vector_kernels());
+  OrderedSum total;
   auto add_entries = [&](int count) { total.add(entries_.data(), count); };
   if (log.verbose()) {
     // The warnings name the atoms, so the hits carry positions.
@@ -65,7 +81,7 @@ std::vector<double> Scorer::residue_energies(const Structure& structure, const P
 std::vector<double> Scorer::residue_energies(const Structure& s, const KindMapTable& kinds,
                                              const PairPotentialTable& energies) {
   std::vector<double> result(static_cast<std::size_t>(s.nresidues), 0.0);
-  search_.for_each_pair(s, [&](int i, int j, double, int bin) {
+  work_->search.for_each_pair(s, [&](int i, int j, double, int bin) {
     const double half =
         0.5 * static_cast<double>(energies.at(kinds.kind_of_type[s.atom_type[i]], kinds.kind_of_type[s.atom_type[j]], bin));
     result[s.atom_residue[i]] += half;

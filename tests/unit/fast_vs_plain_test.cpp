@@ -7,10 +7,8 @@
 #include <random>
 
 #include "pairscore/io/file_bytes.h"
-#include "plain.h"
-#include "pairscore/scoring/ordered_sum.h"
-#include "pairscore/scoring/pair_search.h"
 #include "pairscore/scoring/scorer.h"
+#include "plain.h"
 #include "test_support.h"
 
 namespace pairscore {
@@ -60,14 +58,10 @@ Structure random_structure(std::mt19937_64& random, int natoms, double box) {
   return s;
 }
 
-// Runs a test body with the vector kernels and with the portable ones; the
-// vector runs report themselves skipped where the processor lacks AVX-512.
-class FastVsPlain : public ::testing::TestWithParam<bool> {
+// With the kernels of this processor; the suite runs once more with
+// PAIRSCORE_KERNELS=portable for the portable ones.
+class FastVsPlain : public ::testing::Test {
  protected:
-  void SetUp() override {
-    scorer.use_vector_kernels(GetParam());
-    if (GetParam() && !scorer.vector_kernels()) GTEST_SKIP() << "this processor (or build) has no AVX-512 kernels";
-  }
   double score(const Structure& s, const KindMapTable& kinds, const PairPotentialTable& potential, int verbosity) {
     return scorer.score(s, kinds, potential, Log{stderr, verbosity});
   }
@@ -75,10 +69,7 @@ class FastVsPlain : public ::testing::TestWithParam<bool> {
   Scorer scorer;
 };
 
-INSTANTIATE_TEST_SUITE_P(Kernels, FastVsPlain, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "vector" : "portable"; });
-
-TEST_P(FastVsPlain, TotalsAndWarningsAreBitIdentical) {
+TEST_F(FastVsPlain, TotalsAndWarningsAreBitIdentical) {
   std::mt19937_64 random(2024);
   for (int round = 0; round < 48; ++round) {
     Tables tables(random, 1 + static_cast<int>(random() % 40));
@@ -96,7 +87,7 @@ TEST_P(FastVsPlain, TotalsAndWarningsAreBitIdentical) {
   }
 }
 
-TEST_P(FastVsPlain, AllAtomsAtOnePoint) {
+TEST_F(FastVsPlain, AllAtomsAtOnePoint) {
   std::mt19937_64 random(5);
   Tables tables(random, 7);
   Structure s;

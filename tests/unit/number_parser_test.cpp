@@ -1,5 +1,7 @@
 #include "pairscore/io/number_parser.h"
 
+#include "io/number_row.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -139,7 +141,7 @@ class NumberRowKernels : public ::testing::TestWithParam<bool> {};
 
 TEST_P(NumberRowKernels, LongRowsMatchRepeatedStrtod) {
   const bool vector = GetParam();
-  if (vector && !number_kernel_available()) GTEST_SKIP() << "no AVX-512 VBMI2 on this processor or build";
+  if (vector && !processor().number_kernel) GTEST_SKIP() << "no AVX-512 VBMI2 on this processor or build";
   std::mt19937_64 random(3);
   const char* separators[] = {" ", " ", " ", "  ", "\t", " \r", "\v", "\f"};
   for (int round = 0; round < 3000; ++round) {
@@ -168,7 +170,8 @@ TEST_P(NumberRowKernels, LongRowsMatchRepeatedStrtod) {
     // Into consecutive doubles, and one every three (the other two untouched).
     for (const std::ptrdiff_t stride : {1, 3}) {
       std::vector<double> out(static_cast<std::size_t>(capacity * stride) + 1, -1.0);
-      const int count = parse_number_row(row.data(), row.data() + row.size(), out.data(), capacity, stride, vector);
+      const int count =
+          read_number_row_using(vector, row.data(), row.data() + row.size(), out.data(), capacity, stride).count;
       ASSERT_EQ(count, std::min<int>(static_cast<int>(expected.size()), capacity + 1)) << row;
       for (int k = 0; k < std::min(count, capacity); ++k)
         ASSERT_EQ(std::memcmp(&out[static_cast<std::size_t>(k * stride)], &expected[k], sizeof(double)), 0)
@@ -259,9 +262,9 @@ TEST(ReadNumberRow, SaysWhetherEveryNumberWasARunOfDigits) {
                {"2.5 3", false},      {"1e3", false},             {"123456789012345678 9", false},
                {"+4", false},         {long_row + "7.5 " + long_row, false}};
   for (const Case& c : cases) {
-    for (bool vector : {true, false}) {
+    for (bool vector : {processor().number_kernel, false}) {
       std::vector<double> out(200);
-      const NumberRow row = read_number_row(c.text.data(), c.text.data() + c.text.size(), out.data(), 199, 1, vector);
+      const NumberRow row = read_number_row_using(vector, c.text.data(), c.text.data() + c.text.size(), out.data(), 199, 1);
       EXPECT_EQ(row.whole_numbers, c.whole) << c.text;
       EXPECT_EQ(row.count, parse_number_row(c.text.data(), c.text.data() + c.text.size(), out.data(), 199)) << c.text;
     }

@@ -1,4 +1,5 @@
-#include "pairscore/scoring/ordered_sum.h"
+#include "scoring/ordered_sum.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <random>
 #include <vector>
 
+using pairscore::KernelSet;
 using pairscore::OrderedSum;
 
 namespace {
@@ -20,8 +22,8 @@ double one_by_one(const std::vector<float>& values) {
 }
 
 // Adds the values in pieces of random length, as the scorer does atom by atom.
-double ordered(const std::vector<float>& values, std::mt19937_64& random, bool vector_kernel) {
-  OrderedSum sum(vector_kernel);
+double ordered(const std::vector<float>& values, std::mt19937_64& random, KernelSet kernels) {
+  OrderedSum sum(kernels);
   std::size_t start = 0;
   while (start < values.size()) {
     std::size_t piece = std::min<std::size_t>(values.size() - start, random() % 300);
@@ -93,16 +95,16 @@ const Case cases[] = {
      }},
 };
 
-class OrderedSumKernels : public ::testing::TestWithParam<bool> {
+class OrderedSumKernels : public ::testing::TestWithParam<KernelSet> {
  protected:
   void SetUp() override {
-    if (GetParam() && !OrderedSum::vector_kernel_available())
-      GTEST_SKIP() << "this processor (or build) has no AVX-512 kernel";
+    if (!pairscore::use_kernels(GetParam()))
+      GTEST_SKIP() << "this processor has no " << pairscore::kernel_set_name(GetParam()) << " kernels";
   }
 };
 
-INSTANTIATE_TEST_SUITE_P(Kernels, OrderedSumKernels, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "vector" : "portable"; });
+INSTANTIATE_TEST_SUITE_P(Kernels, OrderedSumKernels, ::testing::Values(KernelSet::Avx512, KernelSet::Portable),
+                         [](const auto& info) { return pairscore::kernel_set_name(info.param); });
 
 TEST_P(OrderedSumKernels, IsBitIdenticalToAddingOneByOne) {
   std::mt19937_64 random(7);

@@ -1,5 +1,7 @@
 #include "pairscore/potential/pair_potential.h"
 
+#include "potential/energy_row.h"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -162,7 +164,8 @@ namespace {
 // shipped counts and random ones (whole numbers of every size, fractions,
 // zeros, pairs without reference counts), pooled and not.
 TEST(PairPotential, VectorKernelGivesTheSameBitsAsTheLibraryLog) {
-  if (!energy_kernel_available()) GTEST_SKIP() << "no AVX-512 on this processor or build";
+#if PAIRSCORE_X86_KERNELS
+  if (!use_kernels(KernelSet::Avx512)) GTEST_SKIP() << "no AVX-512 on this processor";
   KindMapTable kinds;
   PairCountTable shipped;
   ASSERT_TRUE(testing::parse_shipped_potential(kinds, shipped));
@@ -178,17 +181,26 @@ TEST(PairPotential, VectorKernelGivesTheSameBitsAsTheLibraryLog) {
       default: count = static_cast<double>(random() % 1000) + 0.5; break;
     }
   }
+  double scale[DistanceBinCount];
+  distance_scales(scale);
   for (const PairCountTable* counts : {&shipped, &random_counts}) {
-    for (bool pooled : {true, false}) {
-      PairPotentialTable vector, portable;
-      build_pair_potential(*counts, pooled, vector, true);
-      build_pair_potential(*counts, pooled, portable, false);
-      for (std::size_t k = 0; k < vector.values.size(); ++k)
-        ASSERT_EQ(std::memcmp(&vector.values[k], &portable.values[k], sizeof(float)), 0)
-            << "cell " << k << ": " << vector.values[k] << " against " << portable.values[k]
-            << (pooled ? " pooled" : " apart");
-    }
+    const int nkind = counts->kinds();
+    for (bool pooled : {true, false})
+      for (int i = 0; i < nkind; ++i)
+        for (int j = pooled ? i : 0; j < nkind; ++j) {
+          double row[DistanceBinCount];
+          for (int b = 0; b < DistanceBinCount; ++b)
+            row[b] = counts->at(i, j, b) + (pooled && j != i ? counts->at(j, i, b) : 0.0);
+          float vector[DistanceBinCount], portable[DistanceBinCount];
+          avx512_energy_row(row, row[ReferenceBin], scale, vector);
+          portable_energy_row(row, row[ReferenceBin], scale, portable);
+          ASSERT_EQ(std::memcmp(vector, portable, sizeof vector), 0)
+              << "kinds " << i << ", " << j << (pooled ? " pooled" : " apart");
+        }
   }
+#else
+  GTEST_SKIP() << "no x86-64 kernels in this build";
+#endif
 }
 
 }  // namespace

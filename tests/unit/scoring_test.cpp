@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "pairscore/scoring/distance_bin.h"
+#include "pairscore/potential/distance_bins.h"
 #include "test_support.h"
 
 namespace pairscore {

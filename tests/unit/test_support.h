@@ -1,9 +1,16 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
+#include "io/processor.h"
 #include "pairscore/io/log.h"
+
+namespace pairscore {
+// Kernel sets by name in test output.
+inline std::ostream& operator<<(std::ostream& out, KernelSet kernels) { return out << kernel_set_name(kernels); }
+}  // namespace pairscore
 
 namespace pairscore::testing {
 

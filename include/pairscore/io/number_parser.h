@@ -28,11 +28,8 @@ const char* parse_fixed_decimal(const char* p, const char* end, double& value);
 // every `stride` doubles, and returns how many were read, counting at most
 // capacity + 1. Whole numbers, the common case in count rows, are read without
 // the general parser, eight at a time with the processor's vector
-// instructions where it has them (AVX-512 with VBMI2) unless `vector_kernel`
-// is false: the same values.
-int parse_number_row(const char* p, const char* end, double* out, int capacity, std::ptrdiff_t stride = 1,
-                     bool vector_kernel = true);
-bool number_kernel_available();
+// instructions where it has them (AVX-512 with VBMI2): the same values.
+int parse_number_row(const char* p, const char* end, double* out, int capacity, std::ptrdiff_t stride = 1);
 
 // The same, and whether every number was read as a run of at most 15 digits
 // (so none is negative, "-0", a fraction, infinite or NaN, and none is above 10^15).
@@ -40,8 +37,7 @@ struct NumberRow {
   int count = 0;
   bool whole_numbers = true;
 };
-NumberRow read_number_row(const char* p, const char* end, double* out, int capacity, std::ptrdiff_t stride = 1,
-                          bool vector_kernel = true);
+NumberRow read_number_row(const char* p, const char* end, double* out, int capacity, std::ptrdiff_t stride = 1);
 
 // Reads one decimal integer as scanf's %d would (white space, optional sign,
 // digits). Returns the position after it, or nullptr when there is none or the

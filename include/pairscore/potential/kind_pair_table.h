@@ -2,11 +2,9 @@
 #include <cstddef>
 
 #include "pairscore/io/page_array.h"
+#include "pairscore/potential/distance_bins.h"
 
 namespace pairscore {
-
-constexpr int DistanceBinCount = 30;
-constexpr int ReferenceBin = DistanceBinCount - 1;
 
 // A value for each ordered pair of atom kinds and each distance bin, laid out
 // [first kind][second kind][bin] for `kinds` kinds: the counts of a pair-count

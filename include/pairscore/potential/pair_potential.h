@@ -28,17 +28,13 @@ void parse_pair_counts(std::string_view bytes, const std::string& path, int nkin
                        const Log& log = {});
 
 // Energies from counts, with the two orders of each kind pair pooled or not;
-// eight at a time with AVX-512 where the processor has it, unless
-// `vector_kernel` is false: the same bits either way.
-void build_pair_potential(const PairCountTable& counts, bool symmetrize, PairPotentialTable& potential,
-                          bool vector_kernel = true);
-bool energy_kernel_available();
+// eight at a time with AVX-512 where the processor has it: the same bits.
+void build_pair_potential(const PairCountTable& counts, bool symmetrize, PairPotentialTable& potential);
 
 // The same energies straight from a pair-count file's text, without a count
 // table, when the file has the regular shape (each header with its ':', every
 // row with nkind counts in range); false otherwise, having written nothing to
 // any log (read it with parse_pair_counts then, for the diagnostics).
-bool build_pair_potential_from_text(std::string_view bytes, int nkind, bool symmetrize, PairPotentialTable& potential,
-                                    bool vector_kernel = true);
+bool build_pair_potential_from_text(std::string_view bytes, int nkind, bool symmetrize, PairPotentialTable& potential);
 
 }  // namespace pairscore

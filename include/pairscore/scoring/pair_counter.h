@@ -1,20 +1,23 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "pairscore/potential/kind_map.h"
 #include "pairscore/potential/pair_potential.h"
-#include "pairscore/scoring/pair_search.h"
 #include "pairscore/structure/structure.h"
 
 namespace pairscore {
+
+class PairSearch;
 
 // Observed pair counts [kind of the earlier atom][kind of the later atom][bin],
 // summed over structures: exactly the pairs that the scorer adds up.
 class PairCounter {
  public:
   explicit PairCounter(const KindMapTable& kinds);
+  ~PairCounter();
 
   void add(const Structure& structure);
 
@@ -38,7 +41,7 @@ class PairCounter {
  private:
   const KindMapTable& kinds_;
   KindPairTable<std::uint64_t> counts_;
-  PairSearch search_;
+  std::unique_ptr<PairSearch> search_;
 };
 
 }  // namespace pairscore

@@ -1,11 +1,11 @@
 #pragma once
+#include <memory>
 #include <vector>
 
 #include "pairscore/io/log.h"
 #include "pairscore/potential/kind_map.h"
 #include "pairscore/potential/pair_potential.h"
 #include "pairscore/potential/potential.h"
-#include "pairscore/scoring/pair_search.h"
 #include "pairscore/structure/structure.h"
 
 namespace pairscore {
@@ -18,6 +18,11 @@ namespace pairscore {
 // share one potential.
 class Scorer {
  public:
+  Scorer();
+  ~Scorer();
+  Scorer(Scorer&&) noexcept;
+  Scorer& operator=(Scorer&&) noexcept;
+
   // The total; with a verbose log, the close-contact warnings.
   double score(const Structure& structure, const Potential& potential, const Log& log = {});
   double score(const Structure& structure, const KindMapTable& kinds, const PairPotentialTable& energies,
@@ -31,15 +36,9 @@ class Scorer {
   std::vector<double> residue_energies(const Structure& structure, const KindMapTable& kinds,
                                        const PairPotentialTable& energies);
 
-  // Whether the AVX-512 kernels are used (by default where the processor has
-  // them); the tests switch them off to compare both kinds with the plain loop.
-  bool vector_kernels() const { return search_.vector_kernels(); }
-  void use_vector_kernels(bool on) { search_.use_vector_kernels(on); }
-
  private:
-  PairSearch search_;
-  std::vector<int> first_offset_, second_offset_;
-  std::vector<float> entries_;
+  struct Workspace;  // the pair search and the arrays it fills
+  std::unique_ptr<Workspace> work_;
 };
 
 }  // namespace pairscore

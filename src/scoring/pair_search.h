@@ -1,9 +1,12 @@
 #pragma once
+// The search for the pairs that a scorer adds up. (Internal to the library.)
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "pairscore/scoring/distance_bin.h"
+#include "io/processor.h"
+#include "pair_search_kernels.h"
+#include "pairscore/potential/distance_bins.h"
 #include "pairscore/structure/structure.h"
 
 namespace pairscore {
@@ -29,6 +32,9 @@ struct PairHits {
 // a coordinate that is not finite have no bin with any atom and are left out.
 class PairSearch {
  public:
+  // With the kernels of `kernels` (the processor's by default).
+  explicit PairSearch(KernelSet kernels = processor().kernels) : kernels_(pair_search_kernels(kernels)) {}
+
   // visit(i, j, d, bin) for each pair, i < j.
   template <typename Visit>
   void for_each_pair(const Structure& structure, Visit&& visit);
@@ -45,13 +51,6 @@ class PairSearch {
   // square root of the largest double below 225 is below 15.)
   template <typename Visit>
   void for_each_atom_cells(const Structure& structure, const int* rows, const int* columns, Visit&& visit);
-
-  // Whether this processor has the AVX-512 kernels (found out once, before
-  // main runs), and whether this search uses them: by default where there
-  // are; the tests switch them off to compare both kinds with the plain loop.
-  static bool vector_kernels_available();
-  bool vector_kernels() const { return vector_; }
-  void use_vector_kernels(bool on) { vector_ = on && vector_kernels_available(); }
 
  private:
   static constexpr int BlockSize = 16;
@@ -94,7 +93,7 @@ class PairSearch {
   std::vector<int> run_lo_, run_hi_;
   std::vector<int> hit_atom_, hit_bin_;
   std::vector<double> hit_d2_, hit_d_;
-  bool vector_ = vector_kernels_available();
+  PairSearchKernels kernels_;
 };
 
 template <typename Visit>

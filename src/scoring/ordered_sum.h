@@ -1,7 +1,13 @@
 #pragma once
+// The exact sum of a scorer's entries. (Internal to the library.)
 #include <cstdint>
 
+#include "io/processor.h"
+
 namespace pairscore {
+
+constexpr std::int64_t OrderedSumUnitLimit = std::int64_t{1} << 53;  // partial sums stay below this many units
+constexpr int OrderedSumRun = 64;  // values added as integers before one check
 
 // The total of a sequence of single-precision values, each widened to double
 // and added in order to a total that starts at +0.0: bit for bit the result of
@@ -18,16 +24,12 @@ namespace pairscore {
 // one value at a time as above, from the exact total reached so far.
 class OrderedSum {
  public:
+  // With the kernels of `kernels` (the processor's by default).
+  explicit OrderedSum(KernelSet kernels = processor().kernels) : add_run_(run_kernel(kernels)) {}
+
   // Adds values[0..count) in order.
   void add(const float* values, int count);
   double value() const;
-
-  // The AVX-512 kernel adds runs where the processor has it (found out once,
-  // before main runs) and `vector_kernel` asks for it; the tests switch it off
-  // to compare both kinds with the plain loop.
-  explicit OrderedSum(bool vector_kernel = vector_kernel_available());
-  static bool vector_kernel_available();
-  bool vector_kernel() const { return vector_; }
 
  private:
   void add_one_by_one(const float* values, int count);
@@ -35,12 +37,23 @@ class OrderedSum {
   bool enter_units();
   void add_in_units(const float* values, int count);
 
+  // Adds a run of at most OrderedSumRun values, as integers, to `units` when
+  // that is provably what the additions one by one would give; false,
+  // leaving `units` unchanged, when not.
+  using RunKernel = bool (*)(const float* values, int count, double per_unit, std::int64_t& units);
+  // The kernel of these instruction sets; nothing where there is none.
+  static RunKernel run_kernel(KernelSet kernels);
+
   double total_ = 0.0;    // the total, while not counting in units
   bool in_units_ = false;
   std::int64_t units_ = 0;  // the total in units of 2^-scale, |units_| < 2^53
   double unit_ = 0.0;       // 2^-scale
   double per_unit_ = 0.0;   // 2^scale
-  bool vector_;
+  RunKernel add_run_;
 };
+
+#if PAIRSCORE_X86_KERNELS
+bool avx512_add_run_in_units(const float* values, int count, double per_unit, std::int64_t& units);
+#endif
 
 }  // namespace pairscore

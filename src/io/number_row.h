@@ -1,0 +1,27 @@
+#pragma once
+// The count-row reader's kernels. (Internal to the library.)
+#include <cstddef>
+
+#include "io/processor.h"
+#include "pairscore/io/number_parser.h"
+
+namespace pairscore {
+
+// read_number_row with the AVX-512 VBMI2 kernel for the runs of whole numbers
+// or without it, for comparing the two; read_number_row takes the kernel
+// where the processor has it.
+NumberRow read_number_row_using(bool number_kernel, const char* p, const char* end, double* out, int capacity,
+                                std::ptrdiff_t stride);
+
+#if PAIRSCORE_X86_KERNELS
+// The whole numbers of the next 64 bytes at p (fewer at the end of the text),
+// when they are only digits and white space, eight numbers at a time. Returns
+// the bytes read (the block, or up to the start of a number that may go on
+// past it); 0 when the reading stops at p (other text, or 64 digits in a
+// row); -1 when the block is the scalar code's to read: a number of more than
+// eight digits, or more numbers than `capacity` has room for.
+int avx512_whole_numbers(const char* p, const char* end, double* out, std::ptrdiff_t stride, int capacity,
+                         int& count);
+#endif
+
+}  // namespace pairscore

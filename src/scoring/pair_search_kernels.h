@@ -1,0 +1,48 @@
+#pragma once
+// The kernels of the pair search, portable and AVX-512. (Internal to the library.)
+//
+// The kernels below compute squared distances as (dx*dx + dy*dy) + dz*dz with
+// dx = x[j] - xi, and distances as the square root of that, in IEEE double
+// arithmetic with no fused operations: the vector and the portable versions
+// give the same bits as the plain loop over all pairs.
+#include "io/processor.h"
+#include "pairscore/potential/distance_bins.h"
+
+namespace pairscore {
+
+// Appends to hits, in ascending order, the atoms of each run [run_lo[r],
+// run_hi[r]) whose squared distance to (xi, yi, zi) is below the cutoff
+// squared: their tags and squared distances. Returns the number of hits.
+int portable_hits(const double* x, const double* y, const double* z, const int* tag, const int* run_lo,
+                  const int* run_hi, int runs, double xi, double yi, double zi, int* hit_atom, double* hit_d2);
+// d[h] = sqrt(d2[h]) and its bin, for hits.
+void portable_bins(const double* d2, int count, double* d, int* bin);
+// cell[h] = row + column[h] + bin of sqrt(d2[h]), for hits.
+void portable_cells(const double* d2, int count, const int* column, int row, int* cell);
+
+// The kernels one search uses, chosen once for a set of instruction sets.
+struct PairSearchKernels {
+  decltype(&portable_hits) hits;
+  decltype(&portable_bins) bins;
+  decltype(&portable_cells) cells;
+  // Nothing when boxes are compared one at a time.
+  unsigned (*near_boxes)(const double* own_lo, const double* own_hi, const double* const lo[3],
+                         const double* const hi[3]);
+};
+PairSearchKernels pair_search_kernels(KernelSet kernels);
+
+#if PAIRSCORE_X86_KERNELS
+// The same, eight pairs at a time. The hit buffers must have room for eight
+// more than the number of candidates, which the kernels may write beyond the
+// last hit.
+int avx512_hits(const double* x, const double* y, const double* z, const int* tag, const int* run_lo,
+                const int* run_hi, int runs, double xi, double yi, double zi, int* hit_atom, double* hit_d2);
+void avx512_bins(const double* d2, int count, double* d, int* bin);
+void avx512_cells(const double* d2, int count, const int* column, int row, int* cell);
+// Bit k set when box k of the sixteen at lo/hi is within the cutoff of the box
+// (own_lo, own_hi): PairSearch::gap_squared for eight boxes at a time.
+unsigned avx512_near_boxes(const double* own_lo, const double* own_hi, const double* const lo[3],
+                           const double* const hi[3]);
+#endif
+
+}  // namespace pairscore
