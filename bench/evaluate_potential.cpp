@@ -27,7 +27,7 @@
 #include "pairscore/potential/kind_map.h"
 #include "pairscore/potential/pair_potential.h"
 #include "pairscore/scoring/scorer.h"
-#include "pairscore/structure/structure.h"
+#include "pairscore/structure/structure_reader.h"
 
 namespace fs = std::filesystem;
 using namespace pairscore;
@@ -124,7 +124,7 @@ PairPotentialTable potential_from(const std::vector<std::string>& files, const K
   Structure s;
   StructureReader reader;
   for (const std::string& f : files)
-    if (reader.read_file(f, s)) counter.add(s);
+    if (reader.read_file(f, s).ok()) counter.add(s);
   PairPotentialTable potential;
   build_pair_potential(counter.table(), true, potential);
   return potential;
@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
     double native = 0;
     std::vector<double> decoys;
     for (const std::string& f : bench::files_in(args["--decoys"])) {
-      if (!reader.read_file(f, s)) continue;
+      if (!reader.read_file(f, s).ok()) continue;
       double e = scorer.score(s, kinds, potential);
       if (fs::path(f).filename() == "native.pdb")
         native = e;
@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
   std::vector<std::vector<BackboneResidue>> backbones;
   Structure s;
   for (const std::string& f : held)
-    if (reader.read_file(f, s)) backbones.push_back(backbone_of(s));
+    if (reader.read_file(f, s).ok()) backbones.push_back(backbone_of(s));
   int first = 0, natives = 0;
   double z_sum = 0;
   for (std::size_t p = 0; p < backbones.size(); ++p) {

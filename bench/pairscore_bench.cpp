@@ -34,7 +34,7 @@
 #include "pairscore/potential/kind_map.h"
 #include "pairscore/potential/pair_potential.h"
 #include "pairscore/scoring/scorer.h"
-#include "pairscore/structure/structure.h"
+#include "pairscore/structure/structure_reader.h"
 #include "synthetic.h"
 
 extern char** environ;
@@ -301,7 +301,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> small;
   for (const std::string& file : bench::files_in(structures / "train")) {
     Structure s;
-    if (reader.read_for_scoring(file, s, Log::quiet()) == ReadOutcome::Read && s.nresidues <= 100)
+    if (reader.read_file(file, s).ok() && s.nresidues <= 100)
       small.push_back(file);
   }
   paired("train/, the " + std::to_string(small.size()) + " of at most 100 residues, one process", small);

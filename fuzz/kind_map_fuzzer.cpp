@@ -4,7 +4,7 @@
 
 #include "fuzz_support.h"
 #include "pairscore/potential/kind_map.h"
-#include "pairscore/potential/startup_stop.h"
+#include "pairscore/potential/potential_error.h"
 
 using namespace pairscore;
 
@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   KindMapTable map;
   try {
     parse_kind_map(std::string_view(reinterpret_cast<const char*>(data), size), "amino.dat", map, fuzz::log_at(size % 2));
-  } catch (const StartupStop&) {
+  } catch (const PotentialError&) {
     FUZZ_CHECK(map.nkind == MaxKinds);  // the only stop is a 168th kind
     return 0;
   }

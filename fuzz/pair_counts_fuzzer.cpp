@@ -9,7 +9,7 @@
 
 #include "fuzz_support.h"
 #include "pairscore/potential/pair_potential.h"
-#include "pairscore/potential/startup_stop.h"
+#include "pairscore/potential/potential_error.h"
 
 using namespace pairscore;
 
@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
   try {
     parse_pair_counts(text, "kivex.1", nkind, counts);
-  } catch (const StartupStop&) {
+  } catch (const PotentialError&) {
     return 0;
   }
   for (double count : counts.values) FUZZ_CHECK(count >= 0 && count <= 1e300 && !std::signbit(count));

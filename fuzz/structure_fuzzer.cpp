@@ -10,6 +10,7 @@
 #include "fuzz_support.h"
 #include "plain.h"
 #include "pairscore/scoring/scorer.h"
+#include "pairscore/structure/structure_reader.h"
 
 using namespace pairscore;
 

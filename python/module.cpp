@@ -4,6 +4,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <exception>
 #include <optional>
@@ -14,85 +15,83 @@
 
 #include "pairscore/chemistry/residue_table.h"
 #include "pairscore/potential/potential.h"
-#include "pairscore/potential/startup_stop.h"
+#include "pairscore/potential/potential_error.h"
 #include "pairscore/scoring/scorer.h"
-#include "pairscore/structure/structure.h"
+#include "pairscore/structure/atom_arrays.h"
+#include "pairscore/structure/structure_reader.h"
 
 namespace py = pybind11;
 using namespace pairscore;
 
 namespace {
 
-// The diagnostic without its newline, as an exception message.
-std::string message_of(const std::string& diagnostic) {
-  return diagnostic.empty() || diagnostic.back() != '\n' ? diagnostic : diagnostic.substr(0, diagnostic.size() - 1);
+// The module's exceptions beyond Python's own, made when the module is imported.
+struct Exceptions {
+  PyObject* format_error = nullptr;      // damaged gzip, invalid CIF: an OSError and a ValueError
+  PyObject* no_residue_error = nullptr;  // a file without a residue: a ValueError
+};
+Exceptions exceptions;
+
+[[noreturn]] void raise(PyObject* type, const std::string& message) {
+  PyErr_SetString(type, message.c_str());
+  throw py::error_already_set();
 }
 
-// Loading errors as Python exceptions: a file that cannot be read is a
-// FileNotFoundError, a malformed one a ValueError.
+// Loading errors: a file that cannot be read is a FileNotFoundError, a
+// malformed one a ValueError.
 template <typename Load>
 Potential load_or_raise(Load&& load) {
   try {
     return load();
-  } catch (const StartupStop& stop) {
-    if (stop.file_unreadable) {
-      PyErr_SetString(PyExc_FileNotFoundError, message_of(stop.what()).c_str());
-      throw py::error_already_set();
-    }
-    throw py::value_error(message_of(stop.what()));
+  } catch (const PotentialError& error) {
+    raise(error.problem == PotentialError::Problem::CannotOpen ? PyExc_FileNotFoundError : PyExc_ValueError,
+          error.what());
   }
 }
 
-// A file that cannot be scored as an exception, with the program's warning
-// as its text: OSError when it cannot be read, ValueError when no residue
-// was read from it.
-[[noreturn]] void raise_for(ReadOutcome outcome, const std::string& path) {
-  std::string text = message_of(read_warning(outcome, path));
-  text.erase(0, std::string_view("Warning, ").size());
-  if (outcome == ReadOutcome::NoResidues) throw py::value_error(text);
-  PyErr_SetString(PyExc_OSError, text.c_str());
-  throw py::error_already_set();
+// A file that cannot be scored: OSError (of the system's error: FileNotFoundError,
+// PermissionError, ...) when it cannot be read, FormatError when it is damaged,
+// NoResidueError when no residue was read from it.
+[[noreturn]] void raise_for(const ReadResult& result, const std::string& path) {
+  switch (result.problem) {
+    case ReadProblem::CannotOpen:
+      errno = result.os_error;
+      PyErr_SetFromErrnoWithFilename(PyExc_OSError, path.c_str());
+      throw py::error_already_set();
+    case ReadProblem::DamagedGzip: raise(exceptions.format_error, "damaged or truncated gzip stream: " + path);
+    case ReadProblem::CifSyntax: raise(exceptions.format_error, "not valid CIF: " + path);
+    case ReadProblem::NoResidue:
+    case ReadProblem::None: break;
+  }
+  raise(exceptions.no_residue_error, "no ATOM records in file: " + path);
 }
 
 Structure structure_from_file(const std::string& path) {
   StructureReader reader;
   Structure structure;
-  const ReadOutcome outcome = reader.read_for_scoring(path, structure, Log::quiet());
-  if (outcome != ReadOutcome::Read) raise_for(outcome, path);
+  const ReadResult result = reader.read_file(path, structure);
+  if (!result.ok()) raise_for(result, path);
   return structure;
 }
 
 // Atoms given as arrays, in the order a file would list them, turned into
-// the structure such a file gives: a residue begins where the residue
-// number or the residue name changes, each atom is typed by its residue's
-// name and its own, and atoms that the residue table does not list are left
-// out (the names are taken whole, as mmCIF gives them).
+// the structure such a file gives.
 Structure structure_of(const std::vector<std::string>& residue_names, const std::vector<std::string>& atom_names,
                        const std::vector<long long>& residue_index, const py::object& xyz_object) {
   const std::size_t n = atom_names.size();
-  if (residue_names.size() != n || residue_index.size() != n)
-    throw py::value_error("residue_names, atom_names and residue_index must have one entry per atom (" +
-                          std::to_string(residue_names.size()) + ", " + std::to_string(n) + " and " +
-                          std::to_string(residue_index.size()) + " given)");
   if (n == 0) throw py::value_error("no atoms given");
   if (!py::isinstance<py::array>(xyz_object)) throw py::value_error("xyz must be a NumPy array of float64");
   const py::array xyz = py::reinterpret_borrow<py::array>(xyz_object);
   if (!xyz.dtype().is(py::dtype::of<double>())) throw py::value_error("xyz must be a NumPy array of float64");
   if (xyz.ndim() != 2 || xyz.shape(1) != 3 || static_cast<std::size_t>(xyz.shape(0)) != n)
     throw py::value_error("xyz must have the shape (" + std::to_string(n) + ", 3)");
-  const auto coordinates = py::array_t<double>(xyz).unchecked<2>();  // any strides
+  AtomArrays atoms{residue_names, atom_names, residue_index, static_cast<const char*>(xyz.data()), xyz.strides(0),
+                   xyz.strides(1)};
   Structure structure;
-  structure.clear();
-  int residue = -1;
-  for (std::size_t k = 0; k < n; ++k) {
-    if (k == 0 || residue_index[k] != residue_index[k - 1] || residue_names[k] != residue_names[k - 1]) {
-      structure.add_residue(residue_names[k], "", std::to_string(residue_index[k]), "");
-      residue = find_residue(residue_names[k]);
-    }
-    const AtomType type = residue < 0 ? -1 : find_atom_type(residue, atom_names[k]);
-    if (type < 0) continue;
-    const py::ssize_t row = static_cast<py::ssize_t>(k);
-    structure.add_atom(type, atom_names[k], {coordinates(row, 0), coordinates(row, 1), coordinates(row, 2)});
+  try {
+    structure_from_atoms(atoms, structure);
+  } catch (const std::invalid_argument& error) {
+    throw py::value_error(error.what());
   }
   return structure;
 }
@@ -127,7 +126,7 @@ std::string default_directory() {
 std::vector<double> score_files(const Potential& potential, const std::vector<std::string>& paths, int threads) {
   if (threads < 1) throw py::value_error("threads must be at least 1");
   std::vector<double> totals(paths.size());
-  std::vector<ReadOutcome> outcomes(paths.size(), ReadOutcome::Read);
+  std::vector<ReadResult> outcomes(paths.size());
   {
     py::gil_scoped_release release;
     auto work = [&](std::size_t first, std::size_t step) {
@@ -135,8 +134,8 @@ std::vector<double> score_files(const Potential& potential, const std::vector<st
       Scorer scorer;
       Structure structure;
       for (std::size_t k = first; k < paths.size(); k += step) {
-        outcomes[k] = reader.read_for_scoring(paths[k], structure, Log::quiet());
-        if (outcomes[k] == ReadOutcome::Read) totals[k] = scorer.score(structure, potential);
+        outcomes[k] = reader.read_file(paths[k], structure);
+        if (outcomes[k].ok()) totals[k] = scorer.score(structure, potential);
       }
     };
     const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(threads), std::max<std::size_t>(paths.size(), 1));
@@ -147,13 +146,19 @@ std::vector<double> score_files(const Potential& potential, const std::vector<st
   }
   // The first file, in input order, that could not be scored.
   for (std::size_t k = 0; k < paths.size(); ++k)
-    if (outcomes[k] != ReadOutcome::Read) raise_for(outcomes[k], paths[k]);
+    if (!outcomes[k].ok()) raise_for(outcomes[k], paths[k]);
   return totals;
 }
 
 }  // namespace
 
 PYBIND11_MODULE(pairscore, m) {
+  exceptions.format_error =
+      PyErr_NewException("pairscore.FormatError", PyTuple_Pack(2, PyExc_OSError, PyExc_ValueError), nullptr);
+  exceptions.no_residue_error = PyErr_NewException("pairscore.NoResidueError", PyExc_ValueError, nullptr);
+  m.attr("FormatError") = py::handle(exceptions.format_error);
+  m.attr("NoResidueError") = py::handle(exceptions.no_residue_error);
+
   m.doc() =
       "Knowledge-based atom-pair potential for protein structures, the same as the pairscore program.\n\n"
       "Load a Potential once and score structure files (PDB text or mmCIF, plain or gzipped) or\n"
@@ -198,7 +203,8 @@ PYBIND11_MODULE(pairscore, m) {
           },
           py::arg("path"),
           "The total of a structure file, as pairscore prints it. Raises OSError when the file\n"
-          "cannot be read and ValueError when no residue was read from it.")
+          "cannot be read (FormatError, also a ValueError, when it is a damaged gzip stream or not\n"
+          "valid CIF) and NoResidueError, a ValueError, when no residue was read from it.")
       .def(
           "score",
           [](const Potential& potential, const std::vector<std::string>& residue_names,

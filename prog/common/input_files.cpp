@@ -2,16 +2,18 @@
 
 #include <cstdio>
 
+#include "common/messages.h"
+
 namespace pairscore {
 
-bool InputFiles::read(const std::string& name, Structure& structure, const Log& log) {
-  last_ = reader_.read_for_scoring(name, structure, log);
-  if (last_ == ReadOutcome::Read) {
+bool InputFiles::read(const std::string& name, Structure& structure, const ReadOptions& options) {
+  last_ = reader_.read_file(name, structure, options).problem;
+  if (last_ == ReadProblem::None) {
     ++read_;
     return true;
   }
   if (progress_line_) std::fputc('\n', stderr);
-  std::fputs(read_warning(last_, name).c_str(), stderr);
+  std::fputs(read_warning_line(last_, name).c_str(), stderr);
   failed_ = true;
   return false;
 }

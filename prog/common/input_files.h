@@ -2,8 +2,7 @@
 #include <string>
 
 #include "common/exit_status.h"
-#include "pairscore/io/log.h"
-#include "pairscore/structure/structure.h"
+#include "pairscore/structure/structure_reader.h"
 
 namespace pairscore {
 
@@ -15,14 +14,11 @@ class InputFiles {
   // With `progress_line`, a warning first ends the progress line on the terminal.
   explicit InputFiles(bool progress_line = false) : progress_line_(progress_line) {}
 
-  // False after the warning when the file cannot be used. The lookups report
-  // the atoms left out to `log` when it is verbose.
-  bool read(const std::string& name, Structure& structure, const Log& log = {});
+  // False after the warning when the file cannot be used.
+  bool read(const std::string& name, Structure& structure, const ReadOptions& options = {});
 
   // What became of the last file read.
-  ReadOutcome last_outcome() const { return last_; }
-  // The text of the last file read, decompressed.
-  std::string_view last_text() const { return reader_.text(); }
+  ReadProblem last_problem() const { return last_; }
 
   int exit_status() const { return failed_ ? ExitUnreadableInput : ExitOk; }
   int read_count() const { return read_; }
@@ -31,7 +27,7 @@ class InputFiles {
   StructureReader reader_;
   bool progress_line_;
   bool failed_ = false;
-  ReadOutcome last_ = ReadOutcome::Read;
+  ReadProblem last_ = ReadProblem::None;
   int read_ = 0;
 };
 

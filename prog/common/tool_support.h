@@ -14,7 +14,7 @@
 #include "pairscore/io/log.h"
 #include "pairscore/potential/data_path.h"
 #include "pairscore/potential/potential.h"
-#include "pairscore/potential/startup_stop.h"
+#include "common/messages.h"
 
 namespace pairscore {
 
@@ -77,8 +77,8 @@ int run_tool(const char* name, int argc, char** argv, Parse&& parse, Run&& run) 
     return run(*options);
   } catch (const UsageError& error) {
     std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", name, error.what(), name);
-  } catch (const StartupStop& stop) {
-    std::fputs(stop.what(), stderr);
+  } catch (const PotentialError& error) {
+    std::fputs(startup_stop_line(error).c_str(), stderr);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s: %s\n", name, error.what());
   }

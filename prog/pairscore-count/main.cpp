@@ -17,7 +17,7 @@
 #include "pairscore/io/file_bytes.h"
 #include "pairscore/potential/data_path.h"
 #include "pairscore/potential/kind_map.h"
-#include "pairscore/potential/startup_stop.h"
+#include "pairscore/potential/potential_error.h"
 #include "pairscore/structure/structure.h"
 
 namespace pairscore {
@@ -80,7 +80,7 @@ int run_count(const CountOptions& options) {
   for (const std::string& list : options.list_paths) read_list(list, structures);
 
   std::optional<std::string> kinds_text = read_file_bytes(options.kinds_path);
-  if (!kinds_text) stop_unreadable(options.kinds_path);
+  if (!kinds_text) throw PotentialError(PotentialError::Problem::CannotOpen, options.kinds_path);
   KindMapTable kinds;
   parse_kind_map(*kinds_text, options.kinds_path, kinds, Log{});
 

@@ -16,7 +16,6 @@
 #include "pairscore/chemistry/residue_table.h"
 #include "pairscore/potential/potential.h"
 #include "pairscore/scoring/scorer.h"
-#include "pairscore/structure/census.h"
 #include "pairscore/structure/structure.h"
 
 namespace pairscore {
@@ -106,7 +105,7 @@ struct Contents {
   NameCounts not_scored;
 };
 
-Contents contents_of(const Structure& structure, const FileCensus& census) {
+Contents contents_of(const Structure& structure) {
   Contents contents;
   std::vector<std::vector<bool>> present(static_cast<std::size_t>(structure.nresidues));
   for (int a = 0; a < structure.natoms; ++a) {
@@ -125,7 +124,7 @@ Contents contents_of(const Structure& structure, const FileCensus& census) {
     for (const ResidueAtom& atom : ResidueTable[static_cast<std::size_t>(index)])
       if (types.empty() || !types[static_cast<std::size_t>(atom.type)]) ++contents.atoms_missing;
   }
-  for (const auto& [name, n] : census.hetero_residues) count_name(contents.not_scored, name, n);
+  for (const auto& [name, n] : structure.hetero_residues) count_name(contents.not_scored, name, n);
   return contents;
 }
 
@@ -155,14 +154,13 @@ int run_table(const TableOptions& options) {
   Scorer scorer;
   Structure structure;
   for (const std::string& name : structures) {
-    const bool scorable = inputs.read(name, structure);
-    if (inputs.last_outcome() == ReadOutcome::Unreadable) {
+    const bool scorable = inputs.read(name, structure, {.count_models = true});
+    if (!scorable && inputs.last_problem() != ReadProblem::NoResidue) {
       write_row(out, {name, "unreadable", "", "", "", "", "", "", "", "", ""});
       continue;
     }
-    const FileCensus census = census_of_text(inputs.last_text());
-    const Contents contents = contents_of(structure, census);
-    const std::string models = std::to_string(census.models);
+    const Contents contents = contents_of(structure);
+    const std::string models = std::to_string(structure.file_models);
     const std::string not_scored = names_with_counts(contents.not_scored);
     if (!scorable) {
       write_row(out, {name, "no-atoms", "", models, "0", "0", "0", "0", std::to_string(structure.alternates_skipped),

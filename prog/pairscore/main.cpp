@@ -2,13 +2,13 @@
 #include <new>
 
 #include "run_pairscore.h"
-#include "pairscore/potential/startup_stop.h"
+#include "common/messages.h"
 
 int main(int argc, char** argv) {
   try {
     return pairscore::run_pairscore(argc, argv);
-  } catch (const pairscore::StartupStop& stop) {
-    std::fputs(stop.what(), stderr);
+  } catch (const pairscore::PotentialError& error) {
+    std::fputs(pairscore::startup_stop_line(error).c_str(), stderr);
     return pairscore::ExitStartupStop;
   } catch (const std::bad_alloc&) {
     std::fputs("pairscore: out of memory\n", stderr);

@@ -51,7 +51,7 @@ int run_pairscore(int argc, char** argv) {
     }
     const Log& log = settings.log;
     if (potential.pooled() != settings.pooled) potential.rebuild(settings.pooled);
-    if (!inputs.read(argument, structure, log)) continue;
+    if (!inputs.read(argument, structure, {.log = log})) continue;
     if (log.verbose()) {
       log.write("number of residues: %d\n", structure.nresidues);
       log.write("number of atoms: %d\n", structure.natoms);

@@ -5,7 +5,7 @@
 #include "pairscore/io/file_bytes.h"
 #include "pairscore/io/line_pieces.h"
 #include "pairscore/io/number_parser.h"
-#include "pairscore/potential/startup_stop.h"
+#include "pairscore/potential/potential_error.h"
 
 namespace pairscore {
 
@@ -44,7 +44,7 @@ void parse_kind_map(std::string_view bytes, const std::string& path, KindMapTabl
     AtomType type = lookup_atom_type(entry.residue, entry.atom, log);
     if (type < 0) continue;
     if (entry.kind_field == 0) {
-      if (map.nkind == MaxKinds) throw StartupStop("Error, too many atom kinds in " + path + "\n");
+      if (map.nkind == MaxKinds) throw PotentialError(PotentialError::Problem::TooManyKinds, path);
       ++map.nkind;
       if (entry.polar_field > 0) ++map.npolar;
     } else if (map.nkind == 0) {

@@ -8,7 +8,7 @@
 #include "pairscore/io/line_pieces.h"
 #include "energy_row.h"
 #include "pairscore/io/number_parser.h"
-#include "pairscore/potential/startup_stop.h"
+#include "pairscore/potential/potential_error.h"
 
 namespace pairscore {
 
@@ -27,7 +27,7 @@ class PairCountReader {
 
   std::string_view next_line(std::size_t buffer_size) {
     std::string_view text;
-    if (!lines_.next(buffer_size, text)) throw StartupStop("Error, unexpected end of file " + path_ + "\n");
+    if (!lines_.next(buffer_size, text)) throw PotentialError(PotentialError::Problem::EndOfFile, path_);
     return text;
   }
 
@@ -138,12 +138,12 @@ void parse_pair_counts(std::string_view bytes, const std::string& path, int nkin
   for (int b = 0; b < DistanceBinCount; ++b) {
     std::string_view header = reader.next_line(LineBufferSize);
     if (header.find(':') == std::string_view::npos)
-      throw StartupStop("Error, " + std::string(header) + "\n");
+      throw PotentialError(PotentialError::Problem::BadHeader, path, std::string(header));
     for (int i = 0; i < nkind; ++i) {
       reader.read_row("Nobs:");
       for (int j = 0; j < nkind; ++j) {
         double count = reader.row()[static_cast<std::size_t>(j)];
-        if (!count_in_range(count)) throw StartupStop("Error, bad count in " + path + "\n");
+        if (!count_in_range(count)) throw PotentialError(PotentialError::Problem::BadCount, path);
         counts.at(i, j, b) = count == 0 ? 0.0 : count;  // "-0" counts as 0
       }
     }

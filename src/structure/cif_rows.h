@@ -1,5 +1,5 @@
 #pragma once
-// What the mmCIF reader and the census both read of a CIF text. (Also
+// What the mmCIF reader reads of a CIF text with gemmi. (Also
 // compiled as C++17, for gemmi's CIF types under clang.)
 #include <gemmi/cif.hpp>
 

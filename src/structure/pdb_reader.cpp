@@ -3,7 +3,7 @@
 #include "conformer_filter.h"
 #include "pairscore/io/line_pieces.h"
 #include "pairscore/io/number_parser.h"
-#include "pairscore/structure/structure.h"
+#include "readers.h"
 #include "residue_typer.h"
 
 namespace pairscore {
@@ -67,17 +67,42 @@ bool read_coordinates(std::string_view line, std::array<double, 3>& xyz) {
   return true;
 }
 
+// The HETATM residues of a model, which are never scored: they begin, as
+// ATOM residues do, where the ten columns of the residue key change.
+class HeteroCensus {
+ public:
+  void add(std::string_view line, NameCounts& counts) {
+    const std::string_view key = columns(line, ResidueColumn, ResidueKeyLength);
+    if (!any_ || key != previous_key_) count_name(counts, columns(line, ResidueColumn, ResidueNameLength));
+    previous_key_ = key;
+    any_ = true;
+  }
+
+ private:
+  std::string_view previous_key_;
+  bool any_ = false;
+};
+
+// The serial of a MODEL record, or `otherwise` when it has none.
+int model_serial(std::string_view line, int otherwise) {
+  int serial = 0;
+  return parse_int(line.data() + 5, line.data() + line.size(), serial) ? serial : otherwise;
+}
+
 }  // namespace
 
-void parse_pdb_text(std::string_view bytes, Structure& structure, const Log& log) {
-  structure.clear();
+ReadProblem read_pdb_text(std::string_view bytes, Structure& structure, const ReadOptions& options) {
   LinePieces lines(bytes);
   std::string_view line;
   std::string_view previous_key;
-  ResidueTyper typer(log);
+  ResidueTyper typer(options.log);
   ConformerFilter conformers;
+  HeteroCensus hetero;
+  int models = 0;
   while (lines.next(LineBufferSize, line)) {
+    if (line.starts_with("MODEL") && ++models == 1) structure.model_number = model_serial(line, 1);
     if (line.starts_with("ENDMDL")) break;  // only the first model is read
+    if (line.starts_with("HETATM")) hetero.add(line, structure.hetero_residues);
     if (!line.starts_with("ATOM")) continue;
     if (!conformers.keep(columns(line, ChainColumn, PositionLength), alternate_of(line))) {
       ++structure.alternates_skipped;
@@ -96,6 +121,11 @@ void parse_pdb_text(std::string_view bytes, Structure& structure, const Log& log
     std::array<double, 3> xyz;
     if (read_coordinates(line, xyz)) structure.add_atom(type, name, xyz);
   }
+  if (options.count_models) {
+    while (lines.next(LineBufferSize, line)) models += line.starts_with("MODEL");
+    structure.file_models = models;
+  }
+  return ReadProblem::None;
 }
 
 }  // namespace pairscore

@@ -25,7 +25,7 @@ class ResidueTyper {
   }
 
  private:
-  const Log& log_;
+  Log log_;
   std::string name_;
   int index_ = -1;
 };

@@ -2,6 +2,17 @@
 
 namespace pairscore {
 
+void count_name(NameCounts& counts, std::string_view name, int n) {
+  while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  for (auto& [seen, total] : counts)
+    if (seen == name) {
+      total += n;
+      return;
+    }
+  counts.emplace_back(std::string(name), n);
+}
+
 void Structure::clear() {
   atom_residue.clear();
   atom_type.clear();
@@ -13,7 +24,10 @@ void Structure::clear() {
   residue_insertion.clear();
   natoms = 0;
   nresidues = 0;
+  model_number = 1;
   alternates_skipped = 0;
+  hetero_residues.clear();
+  file_models = 0;
   atom_residue.reserve(MaxAtoms);
   atom_type.reserve(MaxAtoms);
   atom_name.reserve(MaxAtoms);
@@ -22,7 +36,7 @@ void Structure::clear() {
 }
 
 void Structure::add_residue(std::string_view name, std::string_view chain, std::string_view number,
-                                std::string_view insertion) {
+                            std::string_view insertion) {
   residue_name.emplace_back(name);
   residue_chain.emplace_back(chain);
   residue_number.emplace_back(number);

@@ -1,59 +1,31 @@
-#include <optional>
+#include "pairscore/structure/structure_reader.h"
 
-#include "pairscore/io/file_bytes.h"
+#include <cerrno>
+
 #include "pairscore/io/gzip.h"
-#include "pairscore/structure/structure.h"
+#include "readers.h"
 
 namespace pairscore {
 
-bool StructureReader::read_bytes(std::string_view bytes, Structure& structure, const Log& log) {
-  text_ = {};
+ReadResult StructureReader::read_bytes(std::string_view bytes, Structure& structure, const ReadOptions& options) {
+  structure.clear();
   if (is_gzip(bytes)) {
-    if (!gunzip(bytes, inflated_)) {
-      structure.clear();
-      return false;
-    }
+    if (!gunzip(bytes, inflated_)) return {ReadProblem::DamagedGzip};
     bytes = inflated_.view();
   }
-  text_ = bytes;
-  if (looks_like_mmcif(bytes)) return parse_mmcif_text(bytes, structure, log);
-  parse_pdb_text(bytes, structure, log);
-  return true;
+  const ReadProblem problem = looks_like_mmcif(bytes) ? read_mmcif_text(bytes, structure, options)
+                                                      : read_pdb_text(bytes, structure, options);
+  if (problem != ReadProblem::None) return {problem};
+  return {structure.nresidues == 0 ? ReadProblem::NoResidue : ReadProblem::None};
 }
 
-bool StructureReader::read_file(const std::string& path, Structure& structure, const Log& log) {
+ReadResult StructureReader::read_file(const std::string& path, Structure& structure, const ReadOptions& options) {
   if (!read_file_into(path, bytes_)) {
+    const int error = errno;
     structure.clear();
-    text_ = {};
-    return false;
+    return {ReadProblem::CannotOpen, error};
   }
-  return read_bytes(bytes_.view(), structure, log);
-}
-
-std::string read_warning(ReadOutcome outcome, const std::string& path) {
-  switch (outcome) {
-    case ReadOutcome::Unreadable: return "Warning, Fail to open file: " + path + "\n";
-    case ReadOutcome::NoResidues: return "Warning, no ATOM records in file: " + path + "\n";
-    case ReadOutcome::Read: break;
-  }
-  return {};
-}
-
-ReadOutcome StructureReader::read_for_scoring(const std::string& path, Structure& structure, const Log& log) {
-  if (!read_file(path, structure, log)) return ReadOutcome::Unreadable;
-  return structure.nresidues == 0 ? ReadOutcome::NoResidues : ReadOutcome::Read;
-}
-
-std::optional<std::string> StructureReader::read_scorable(const std::string& path, Structure& structure,
-                                                          const Log& log) {
-  const ReadOutcome outcome = read_for_scoring(path, structure, log);
-  if (outcome == ReadOutcome::Read) return std::nullopt;
-  return read_warning(outcome, path);
-}
-
-bool load_structure_file(const std::string& path, Structure& structure, const Log& log) {
-  StructureReader reader;
-  return reader.read_file(path, structure, log);
+  return read_bytes(bytes_.view(), structure, options);
 }
 
 }  // namespace pairscore

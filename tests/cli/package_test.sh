@@ -2,7 +2,8 @@
 # The C++ package from outside: cmake --install into a scratch prefix, then a
 # separate tiny project (the README's example as its program) finds it with
 # find_package(pairscore), links pairscore::pairscore, and scores the examples
-# to the totals that pairscore prints.
+# to the totals that pairscore prints. The consumer sets no language level:
+# the package asks for C++20 itself.
 #   usage: package_test.sh BUILD_DIR SOURCE_DIR [CMAKE_ARGS...]
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -18,7 +19,6 @@ readme_block README.md "In another project:" >"$work/consumer/link.cmake"
 cat >"$work/consumer/CMakeLists.txt" <<'CMAKE'
 cmake_minimum_required(VERSION 3.20)
 project(consumer LANGUAGES CXX)
-set(CMAKE_CXX_STANDARD 20)
 add_executable(my_program main.cpp)
 include(link.cmake)
 CMAKE

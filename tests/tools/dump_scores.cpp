@@ -9,6 +9,7 @@
 
 #include "pairscore/potential/potential.h"
 #include "pairscore/scoring/scorer.h"
+#include "pairscore/structure/structure_reader.h"
 
 using namespace pairscore;
 
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
   Scorer scorer;
   Structure structure;
   for (int k = 2; k < argc; ++k) {
-    if (!reader.read_file(argv[k], structure) || structure.nresidues == 0) {
+    if (!reader.read_file(argv[k], structure).ok()) {
       std::printf("%s not scored\n", argv[k]);
       continue;
     }

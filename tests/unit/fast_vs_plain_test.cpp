@@ -119,8 +119,7 @@ TEST(FastReader, MatchesScanfOnRandomRecords) {
   }
   std::string path = ::testing::TempDir() + "/random_records.pdb";
   std::ofstream(path, std::ios::binary) << text;
-  Structure fast, plain_structure;
-  parse_pdb_text(text, fast);
+  Structure fast = testing::parse(text), plain_structure;
   ASSERT_TRUE(plain::read_structure(path, plain_structure));
   EXPECT_EQ(fast.natoms, plain_structure.natoms);
   EXPECT_EQ(fast.nresidues, plain_structure.nresidues);

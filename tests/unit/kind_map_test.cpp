@@ -1,6 +1,6 @@
 #include "pairscore/potential/kind_map.h"
 
-#include "pairscore/potential/startup_stop.h"
+#include "pairscore/potential/potential_error.h"
 #include "test_support.h"
 
 namespace pairscore {
@@ -95,8 +95,9 @@ TEST(KindMap, RefusesA168thKind) {
   try {
     parse(text);
     FAIL() << "no stop";
-  } catch (const StartupStop& stop) {
-    EXPECT_STREQ(stop.what(), "Error, too many atom kinds in amino.dat\n");
+  } catch (const PotentialError& error) {
+    EXPECT_EQ(error.problem, PotentialError::Problem::TooManyKinds);
+    EXPECT_EQ(error.path, "amino.dat");
   }
   text.resize(text.size() - 16);
   EXPECT_EQ(parse(text).nkind, 167);

@@ -14,11 +14,7 @@ KindMapTable three_kinds() {
   return kinds;
 }
 
-Structure parse(const std::string& text) {
-  Structure s;
-  parse_pdb_text(text, s);
-  return s;
-}
+using testing::parse;
 
 TEST(PairCounter, CountsPairsInDifferentResiduesByEarlierKindFirst) {
   KindMapTable kinds = three_kinds();

@@ -8,7 +8,7 @@
 #include <random>
 
 #include "pairscore/io/file_bytes.h"
-#include "pairscore/potential/startup_stop.h"
+#include "pairscore/potential/potential_error.h"
 #include "test_support.h"
 
 namespace pairscore {
@@ -94,20 +94,20 @@ TEST(PairPotential, StopsOnMalformedFiles) {
     PairCountTable counts;
     try {
       parse_pair_counts(text, "d/kivex.1", nkind, counts);
-    } catch (const StartupStop& stop) {
-      return stop.what();
+    } catch (const PotentialError& error) {
+      return error.what() + ("|" + error.path + "|" + error.header);
     }
     return "no stop";
   };
   std::string good = count_file(1, {"5"});
   EXPECT_EQ(stop_message(good, 1), "no stop");
-  EXPECT_EQ(stop_message("no colon here\n5\n", 1), "Error, no colon here\n\n");
-  EXPECT_EQ(stop_message("bin 0:\n", 1), "Error, unexpected end of file d/kivex.1\n");
-  EXPECT_EQ(stop_message(good.substr(0, good.size() - 3), 1), "Error, unexpected end of file d/kivex.1\n");
+  EXPECT_EQ(stop_message("no colon here\n5\n", 1), "Error, no colon here|d/kivex.1|no colon here\n");
+  EXPECT_EQ(stop_message("bin 0:\n", 1), "Error, unexpected end of file d/kivex.1|d/kivex.1|");
+  EXPECT_EQ(stop_message(good.substr(0, good.size() - 3), 1), "Error, unexpected end of file d/kivex.1|d/kivex.1|");
   for (const char* bad : {"-1", "inf", "nan", "1e301"}) {
     std::vector<std::string> rows(30, "5");
     rows[12] = bad;
-    EXPECT_EQ(stop_message(count_file(1, rows), 1), "Error, bad count in d/kivex.1\n") << bad;
+    EXPECT_EQ(stop_message(count_file(1, rows), 1), "Error, bad count in d/kivex.1|d/kivex.1|") << bad;
   }
   std::vector<std::string> rows(30, "5");
   rows[12] = "-0";
@@ -125,8 +125,8 @@ TEST(PairPotential, TheRemainderOfALongHeaderIsTheFirstRowOfItsBlock) {
   try {
     parse_pair_counts(text, "kivex.1", 1, counts);
     FAIL() << "no stop";
-  } catch (const StartupStop& stop) {
-    EXPECT_STREQ(stop.what(), "Error, 5\n\n");  // the block's own row is now read as the next header
+  } catch (const PotentialError& error) {
+    EXPECT_EQ(error.header, "5\n");  // the block's own row is now read as the next header
   }
 }
 

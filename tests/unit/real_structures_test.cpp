@@ -24,7 +24,8 @@ TEST(RealStructures, FastAndPlainAgreeOnEveryFile) {
   Scorer scorer;
   for (const auto& entry : fs::directory_iterator(dir)) {
     Structure fast, plain_structure;
-    ASSERT_TRUE(load_structure_file(entry.path().string(), fast));
+    const ReadResult read = StructureReader().read_file(entry.path().string(), fast);
+    ASSERT_TRUE(read.ok() || read.problem == ReadProblem::NoResidue) << entry.path();
     ASSERT_TRUE(plain::read_structure(entry.path().string(), plain_structure));
     ASSERT_EQ(fast.natoms, plain_structure.natoms) << entry.path();
     ASSERT_EQ(fast.nresidues, plain_structure.nresidues) << entry.path();

@@ -17,10 +17,8 @@ TEST(ResidueEnergies, SplitEachPairHalfToEachResidueAndAddUpToTheTotal) {
   Scorer scorer;
 
   // Three residues by hand: ALA 1 and GLY 2 at 4 A, HOH 3 (not scored) between.
-  Structure small;
-  parse_pdb_text(atom_line("CA", "ALA", 1, 0, 0, 0) + atom_line("O", "HOH", 3, 2, 0, 0) +
-                     atom_line("CA", "GLY", 2, 4, 0, 0, 'B', 'A'),
-                 small);
+  const Structure small = testing::parse(atom_line("CA", "ALA", 1, 0, 0, 0) + atom_line("O", "HOH", 3, 2, 0, 0) +
+                                         atom_line("CA", "GLY", 2, 4, 0, 0, 'B', 'A'));
   const double entry = potential.at(kinds.kind_of_type[small.atom_type[0]], kinds.kind_of_type[small.atom_type[1]], 8);
   EXPECT_EQ(scorer.residue_energies(small, kinds, potential), (std::vector<double>{entry / 2, 0.0, entry / 2}));
   EXPECT_EQ(small.residue_chain[2], "B");
@@ -34,8 +32,7 @@ TEST(ResidueEnergies, SplitEachPairHalfToEachResidueAndAddUpToTheTotal) {
     for (const char* atom : {"N", "CA", "C", "O", "CB"})
       text += atom_line(atom, "ALA", r + 1, (r % 10) * 3.8 + (random() % 100) / 50.0, (r / 10 % 10) * 3.8,
                         (r / 100) * 3.8 + (random() % 100) / 50.0);
-  Structure s;
-  parse_pdb_text(text, s);
+  const Structure s = testing::parse(text);
   double sum = 0, magnitude = 0;
   for (double e : scorer.residue_energies(s, kinds, potential)) {
     sum += e;

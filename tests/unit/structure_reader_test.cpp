@@ -11,11 +11,7 @@ using testing::atom_line;
 using testing::stderr_of;
 using namespace std::string_literals;
 
-Structure parse(const std::string& text, const Log& log = {}) {
-  Structure s;
-  parse_pdb_text(text, s, log);
-  return s;
-}
+using testing::parse;
 
 TEST(StructureReader, ResidueKeysChainsAndInsertionCodes) {
   Structure s = parse(atom_line("N", "ALA", 1, 0, 0, 0) +
@@ -120,7 +116,7 @@ TEST(MmcifReader, OneModelAndOneConformer) {
   };
   for (const LayoutCase& c : cases) {
     Structure s;
-    ASSERT_TRUE(parse_mmcif_text(c.text, s)) << c.what;
+    ASSERT_TRUE(StructureReader().read_bytes(c.text, s).ok()) << c.what;
     EXPECT_EQ(xs_of(s), c.xs) << c.what;
     EXPECT_EQ(s.nresidues, c.nresidues) << c.what;
     EXPECT_EQ(s.alternates_skipped, c.alternates_skipped) << c.what;
@@ -183,7 +179,7 @@ TEST(StructureReader, VerboseReportsComeOncePerAtomLine) {
 
 TEST(StructureReader, ASecondFileReplacesTheFirst) {
   Structure s = parse(atom_line("CA", "ALA", 1, 0, 0, 0) + atom_line("CA", "ALA", 2, 0, 0, 0));
-  parse_pdb_text(atom_line("CA", "GLY", 1, 0, 0, 0), s);
+  StructureReader().read_bytes(atom_line("CA", "GLY", 1, 0, 0, 0), s);
   EXPECT_EQ(s.natoms, 1);
   EXPECT_EQ(s.nresidues, 1);
   EXPECT_EQ(s.atom_name.size(), 1u);

@@ -29,7 +29,16 @@ std::string stderr_of(Body&& body) {
 
 #include <cstdio>
 
+#include "pairscore/structure/structure_reader.h"
+
 namespace pairscore::testing {
+
+// The structure of a coordinate file's text, as the reader reads it.
+inline Structure parse(const std::string& text, const Log& log = Log::quiet()) {
+  Structure structure;
+  StructureReader().read_bytes(text, structure, {.log = log});
+  return structure;
+}
 
 // One ATOM record in the fixed PDB columns.
 inline std::string atom_line(const char* name, const char* residue, int number, double x, double y, double z,

@@ -31,7 +31,7 @@ std::vector<double> totals(const Potential& potential, const std::vector<std::st
   std::vector<double> result;
   for (int round = 0; round < rounds; ++round)
     for (const std::string& file : files) {
-      EXPECT_TRUE(reader.read_file(file, structure)) << file;
+      EXPECT_TRUE(reader.read_file(file, structure).ok()) << file;
       result.push_back(scorer.score(structure, potential));
     }
   return result;

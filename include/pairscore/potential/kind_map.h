@@ -20,7 +20,7 @@ struct KindMapTable {
 };
 
 // Reads an atom-kind map ("amino.dat") from its text; `path` names it in
-// messages. Throws StartupStop when it starts more than MaxKinds kinds.
+// messages. Throws PotentialError when it starts more than MaxKinds kinds.
 void parse_kind_map(std::string_view bytes, const std::string& path, KindMapTable& map, const Log& log = {});
 
 }  // namespace pairscore

@@ -23,7 +23,7 @@ double pair_energy(double count, double reference_count, int bin);
 
 // Reads a pair-count file ("kivex.1") for nkind kinds from its text; `path`
 // names it in messages. Rows of the wrong length are reported to `log`;
-// throws StartupStop when the file is malformed.
+// throws PotentialError when the file is malformed.
 void parse_pair_counts(std::string_view bytes, const std::string& path, int nkind, PairCountTable& counts,
                        const Log& log = {});
 

@@ -1,7 +1,5 @@
 #pragma once
-#include <iosfwd>
 #include <string>
-#include <string_view>
 
 #include "pairscore/io/file_bytes.h"
 #include "pairscore/io/log.h"
@@ -12,9 +10,9 @@ namespace pairscore {
 
 // A pair potential: the atom-kind map, the pair-count file's text (kept, so
 // that the energies can be built again with the two orders of a kind pair
-// pooled or apart) and the energy table. Loading writes its diagnostics to the log it
-// is given and throws StartupStop, whose message is the complete diagnostic,
-// when a file cannot be read or is malformed. Once loaded it is only read, and
+// pooled or apart) and the energy table. Loading writes its diagnostics to
+// the log it is given and throws PotentialError when a file cannot be read
+// or is malformed. Once loaded it is only read, and
 // one potential can serve any number of scorers, in any number of threads.
 class Potential {
  public:
@@ -22,18 +20,12 @@ class Potential {
   static Potential load(const std::string& kinds_path, const std::string& counts_path, bool pooled, const Log& log);
   // "amino.dat" and "kivex.1" in `directory`.
   static Potential load_directory(const std::string& directory, bool pooled, const Log& log);
-  // From the two files' contents; the names are used in messages.
-  static Potential parse(std::string_view kinds_text, const std::string& kinds_name, std::string_view counts_text,
-                         const std::string& counts_name, bool pooled, const Log& log);
-  static Potential read(std::istream& kinds, std::istream& counts, bool pooled, const Log& log);
 
   // The energies again, pooled or not, from the counts kept.
   void rebuild(bool pooled);
 
   bool pooled() const { return pooled_; }
   const KindMapTable& kinds() const { return kinds_; }
-  // The observed pair counts, read again from the text kept.
-  PairCountTable counts() const;
   const PairPotentialTable& energies() const { return energies_; }
 
  private:

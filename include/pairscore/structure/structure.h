@@ -1,13 +1,11 @@
 #pragma once
 #include <array>
-#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "pairscore/chemistry/residue_table.h"
-#include "pairscore/io/file_bytes.h"
-#include "pairscore/io/log.h"
 
 namespace pairscore {
 
@@ -15,7 +13,15 @@ namespace pairscore {
 constexpr int MaxAtoms = 5000;
 constexpr int MaxResidues = 300;
 
-// The structure being scored, as parallel arrays in file order.
+// Residue names with their counts, in the order first met.
+using NameCounts = std::vector<std::pair<std::string, int>>;
+
+// Adds n to a residue name's count, the name taken without the blanks of its
+// columns (" DA" is DA).
+void count_name(NameCounts& counts, std::string_view name, int n = 1);
+
+// One model of a coordinate file, as parallel arrays in file order: the
+// atoms that are scored and every residue begun, scored or not.
 struct Structure {
   std::vector<int> atom_residue;
   std::vector<AtomType> atom_type;
@@ -27,59 +33,22 @@ struct Structure {
   std::vector<std::string> residue_chain, residue_number, residue_insertion;
   int natoms = 0;
   int nresidues = 0;
+
+  // What the file holds beyond the atoms read, for reports.
+  // The model's number: the MODEL record's serial (mmCIF pdbx_PDB_model_num), 1 without models.
+  int model_number = 1;
   // Atom records left out as another conformer than the one read.
   int alternates_skipped = 0;
+  // The HETATM residues of the model (never scored), by name.
+  NameCounts hetero_residues;
+  // MODEL records in the file (for mmCIF the number of model numbers when
+  // there are more than one), when the reader was asked to count them.
+  int file_models = 0;
 
   void clear();
   void add_residue(std::string_view name, std::string_view chain = {}, std::string_view number = {},
                    std::string_view insertion = {});
   void add_atom(AtomType type, std::string_view name, const std::array<double, 3>& xyz);
 };
-
-// The "ATOM" records of the first model of PDB text, one conformer of each
-// position; with a verbose log, the lookups report the atoms left out.
-void parse_pdb_text(std::string_view bytes, Structure& structure, const Log& log = {});
-
-// True when the first line that is neither blank nor a comment begins with "data_".
-bool looks_like_mmcif(std::string_view bytes);
-
-// The _atom_site rows of group ATOM of the first model of mmCIF text, one
-// conformer of each position; false when the text is not valid CIF.
-bool parse_mmcif_text(std::string_view bytes, Structure& structure, const Log& log = {});
-
-// What became of a file read for scoring.
-enum class ReadOutcome { Read, Unreadable, NoResidues };
-
-// The warning line a program writes for a file that cannot be scored
-// ("Warning, Fail to open file: ...", "Warning, no ATOM records in file: ...").
-std::string read_warning(ReadOutcome outcome, const std::string& path);
-
-// Reads coordinate files: PDB text or mmCIF (see looks_like_mmcif), plain or
-// gzip-compressed (recognised by the first two bytes). It owns the buffers
-// that a file is read and decompressed into, reused from file to file; one
-// reader serves one thread.
-class StructureReader {
- public:
-  // False when the file cannot be read; `structure` is then empty.
-  bool read_file(const std::string& path, Structure& structure, const Log& log = {});
-  // The same from file content in memory.
-  bool read_bytes(std::string_view bytes, Structure& structure, const Log& log = {});
-  // For a program: whether the file could be read and a residue was read from it.
-  ReadOutcome read_for_scoring(const std::string& path, Structure& structure, const Log& log = {});
-  // The same as the warning line for a file that cannot be scored, and
-  // nothing when it holds a structure to score.
-  std::optional<std::string> read_scorable(const std::string& path, Structure& structure, const Log& log = {});
-
-  // The text of the last file read, decompressed (valid until the next read).
-  std::string_view text() const { return text_; }
-
- private:
-  ByteBuffer bytes_;
-  ByteBuffer inflated_;
-  std::string_view text_;
-};
-
-// One file with a reader of its own, for callers that read a file or two.
-bool load_structure_file(const std::string& path, Structure& structure, const Log& log = {});
 
 }  // namespace pairscore

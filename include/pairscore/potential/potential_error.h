@@ -1,0 +1,25 @@
+#pragma once
+#include <stdexcept>
+#include <string>
+
+namespace pairscore {
+
+// A data file that makes scoring impossible: which file, and what is wrong with it.
+struct PotentialError : std::runtime_error {
+  enum class Problem {
+    CannotOpen,    // missing, unreadable, a directory
+    BadHeader,     // a block header of the pair-count file without ':'
+    EndOfFile,     // the pair-count file ends before its last row
+    BadCount,      // a count that is negative, infinite, not a number or above 1e300
+    TooManyKinds,  // the atom-kind map starts more kinds than there is room for
+  };
+
+  PotentialError(Problem problem, std::string path, std::string header = {});
+
+  Problem problem;
+  std::string path;
+  // BadHeader: the header line as it was read, with the newline that ended it.
+  std::string header;
+};
+
+}  // namespace pairscore

@@ -1,0 +1,29 @@
+#include "common/messages.h"
+
+namespace pairscore {
+
+std::string startup_stop_line(const PotentialError& error) {
+  using Problem = PotentialError::Problem;
+  switch (error.problem) {
+    case Problem::CannotOpen: return "Warning, Fail to open file: " + error.path + "\n";
+    // The header keeps the newline it was read with, so an empty line follows.
+    case Problem::BadHeader: return "Error, " + error.header + "\n";
+    case Problem::EndOfFile: return "Error, unexpected end of file " + error.path + "\n";
+    case Problem::BadCount: return "Error, bad count in " + error.path + "\n";
+    case Problem::TooManyKinds: return "Error, too many atom kinds in " + error.path + "\n";
+  }
+  return std::string(error.what()) + "\n";
+}
+
+std::string read_warning_line(ReadProblem problem, const std::string& path) {
+  switch (problem) {
+    case ReadProblem::CannotOpen:
+    case ReadProblem::DamagedGzip:
+    case ReadProblem::CifSyntax: return "Warning, Fail to open file: " + path + "\n";
+    case ReadProblem::NoResidue: return "Warning, no ATOM records in file: " + path + "\n";
+    case ReadProblem::None: break;
+  }
+  return {};
+}
+
+}  // namespace pairscore

@@ -1,0 +1,33 @@
+#include "pairscore/structure/atom_arrays.h"
+
+#include <cstring>
+#include <stdexcept>
+
+#include "residue_typer.h"
+
+namespace pairscore {
+
+void structure_from_atoms(const AtomArrays& atoms, Structure& structure) {
+  const std::size_t n = atoms.atom_names.size();
+  if (atoms.residue_names.size() != n || atoms.residue_numbers.size() != n)
+    throw std::invalid_argument("residue_names, atom_names and residue_index must have one entry per atom (" +
+                                std::to_string(atoms.residue_names.size()) + ", " + std::to_string(n) + " and " +
+                                std::to_string(atoms.residue_numbers.size()) + " given)");
+  structure.clear();
+  ResidueTyper typer(Log::quiet());
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::string& residue = atoms.residue_names[k];
+    if (k == 0 || atoms.residue_numbers[k] != atoms.residue_numbers[k - 1] || residue != atoms.residue_names[k - 1]) {
+      structure.add_residue(residue, "", std::to_string(atoms.residue_numbers[k]), "");
+      typer.begin_residue(residue);
+    }
+    const AtomType type = typer.type(atoms.atom_names[k]);
+    if (type < 0) continue;
+    std::array<double, 3> xyz;
+    const char* row = atoms.xyz + static_cast<std::ptrdiff_t>(k) * atoms.row_stride;
+    for (int axis = 0; axis < 3; ++axis) std::memcpy(&xyz[axis], row + axis * atoms.axis_stride, sizeof(double));
+    structure.add_atom(type, atoms.atom_names[k], xyz);
+  }
+}
+
+}  // namespace pairscore
