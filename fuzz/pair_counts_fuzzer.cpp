@@ -25,9 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   for (double count : counts.values) FUZZ_CHECK(count >= 0 && count <= 1e300 && !std::signbit(count));
-  for (bool symmetrize : {true, false}) {
-    build_pair_potential(counts, symmetrize, potential);
-    const bool regular = build_pair_potential_from_text(text, nkind, symmetrize, from_text);
+  for (bool pooled : {true, false}) {
+    build_pair_potential(counts, pooled, potential);
+    const bool regular = build_pair_potential_from_text(text, nkind, pooled, from_text);
     for (int i = 0; i < nkind; ++i)
       for (int j = 0; j < nkind; ++j)
         for (int b = 0; b < DistanceBinCount; ++b) {

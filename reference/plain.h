@@ -13,7 +13,7 @@ bool read_structure(const std::string& path, Structure& structure, const Log& lo
 
 // fgets and sscanf "%lf", one number after another; builds the energies with pow and
 // log evaluated for every cell. False when the file cannot be opened.
-bool load_pair_potential(const std::string& path, int nkind, bool symmetrize, PairPotentialTable& potential);
+bool load_pair_potential(const std::string& path, int nkind, bool pooled, PairPotentialTable& potential);
 
 // Every pair i < j, a square root for each pair in different residues.
 double score(const Structure& structure, const KindMapTable& kinds, const PairPotentialTable& potential,

@@ -64,7 +64,7 @@ bool read_structure(const std::string& path, Structure& structure, const Log& lo
   return true;
 }
 
-bool load_pair_potential(const std::string& path, int nkind, bool symmetrize, PairPotentialTable& potential) {
+bool load_pair_potential(const std::string& path, int nkind, bool pooled, PairPotentialTable& potential) {
   std::FILE* file = std::fopen(path.c_str(), "r");
   if (!file) return false;
   std::vector<double> counts(static_cast<std::size_t>(nkind) * nkind * DistanceBinCount);
@@ -97,7 +97,7 @@ bool load_pair_potential(const std::string& path, int nkind, bool symmetrize, Pa
       for (int j = 0; j < nkind && std::sscanf(p, "%lf%n", &value, &used) == 1; ++j) p += used;
     }
   std::fclose(file);
-  if (symmetrize)
+  if (pooled)
     for (int b = 0; b < DistanceBinCount; ++b)
       for (int i = 0; i < nkind; ++i)
         for (int j = i + 1; j < nkind; ++j) at(i, j, b) = at(j, i, b) = at(i, j, b) + at(j, i, b);

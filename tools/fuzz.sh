@@ -3,7 +3,8 @@
 # UndefinedBehaviorSanitizer on) and runs each for SECONDS, two at a time.
 #   usage: tools/fuzz.sh [SECONDS [TARGET...]]   (default 60 seconds, all targets)
 # Reports executions per target and every finding (crash, leak, timeout, OOM).
-# Findings are kept under build-fuzz/findings/TARGET/.
+# Findings are kept under build-fuzz/findings/TARGET/. The seeds are fuzz/corpus/
+# and, for the structure and kind-map targets, the test fixtures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -20,6 +21,11 @@ run_target() {
   rm -rf "$work"
   mkdir -p "$work/corpus" "build-fuzz/findings/$target"
   cp fuzz/corpus/"${target%_fuzzer}"/* "$work/corpus/"
+  # The test fixtures seed the corpora too (they are not copied into fuzz/).
+  case $target in
+    structure_fuzzer) cp tests/data/*.pdb tests/data/formats/* "$work/corpus/" ;;
+    kind_map_fuzzer) cp tests/data/potential/amino.dat "$work/corpus/" ;;
+  esac
   ASAN_OPTIONS=detect_leaks=1 "build-fuzz/$target" "$work/corpus" -max_total_time="$seconds" -max_len=65536 \
     -timeout=20 -rss_limit_mb=2048 -close_fd_mask=2 -print_final_stats=1 -artifact_prefix="build-fuzz/findings/$target/" \
     >"$work/log" 2>&1 || true

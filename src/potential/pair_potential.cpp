@@ -152,18 +152,18 @@ void parse_pair_counts(std::string_view bytes, const std::string& path, int nkin
   for (int b = 0; b < DistanceBinCount; ++b) reader.read_row("Nobs0:");
 }
 
-void build_pair_potential(const PairCountTable& counts, bool symmetrize, PairPotentialTable& potential) {
+void build_pair_potential(const PairCountTable& counts, bool pooled, PairPotentialTable& potential) {
   const int nkind = counts.kinds();
   double scale[DistanceBinCount];
   distance_scales(scale);
-  double pooled[DistanceBinCount];
+  double sums[DistanceBinCount];
   for (int i = 0; i < nkind; ++i) {
-    for (int j = symmetrize ? i : 0; j < nkind; ++j) {
+    for (int j = pooled ? i : 0; j < nkind; ++j) {
       float* energies = &potential.at(i, j, 0);
-      if (symmetrize && j != i) {
+      if (pooled && j != i) {
         const double reference = counts.at(i, j, ReferenceBin) + counts.at(j, i, ReferenceBin);
-        for (int b = 0; b < DistanceBinCount; ++b) pooled[b] = counts.at(i, j, b) + counts.at(j, i, b);
-        energy_row(pooled, reference, scale, energies);
+        for (int b = 0; b < DistanceBinCount; ++b) sums[b] = counts.at(i, j, b) + counts.at(j, i, b);
+        energy_row(sums, reference, scale, energies);
         std::copy(energies, energies + DistanceBinCount, &potential.at(j, i, 0));
       } else {
         energy_row(counts.values.data() + counts.offset(i, j, 0), counts.at(i, j, ReferenceBin), scale, energies);
@@ -172,7 +172,7 @@ void build_pair_potential(const PairCountTable& counts, bool symmetrize, PairPot
   }
 }
 
-bool build_pair_potential_from_text(std::string_view bytes, int nkind, bool symmetrize, PairPotentialTable& potential) {
+bool build_pair_potential_from_text(std::string_view bytes, int nkind, bool pooled, PairPotentialTable& potential) {
   const CountsByKind file(bytes, nkind);
   if (!file.regular()) return false;
   double scale[DistanceBinCount];
@@ -180,14 +180,14 @@ bool build_pair_potential_from_text(std::string_view bytes, int nkind, bool symm
   constexpr std::size_t Half = DistanceBinCount / 2;
   static_assert(Half * sizeof(double) == DistanceBinCount * sizeof(float));
   std::vector<double> pairs(static_cast<std::size_t>(nkind) * DistanceBinCount);
-  double earlier[DistanceBinCount], pooled[DistanceBinCount];
+  double earlier[DistanceBinCount], sums[DistanceBinCount];
   for (int i = 0; i < nkind; ++i) {
     if (!file.read_kind(i, pairs.data())) return false;
     for (int j = 0; j < nkind; ++j) {
       const double* counts = &pairs[static_cast<std::size_t>(j) * DistanceBinCount];
       float* forward = &potential.at(i, j, 0);
       float* backward = &potential.at(j, i, 0);
-      if (!symmetrize || j == i) {
+      if (!pooled || j == i) {
         energy_row(counts, counts[ReferenceBin], scale, forward);
       } else if (j > i) {
         // Kept until row j is read: the 30 counts (i, j) as doubles in the
@@ -199,8 +199,8 @@ bool build_pair_potential_from_text(std::string_view bytes, int nkind, bool symm
         // that order, as the count table's pooled energies are.
         std::memcpy(earlier, backward, Half * sizeof(double));
         std::memcpy(earlier + Half, forward, Half * sizeof(double));
-        for (int b = 0; b < DistanceBinCount; ++b) pooled[b] = earlier[b] + counts[b];
-        energy_row(pooled, earlier[ReferenceBin] + counts[ReferenceBin], scale, backward);
+        for (int b = 0; b < DistanceBinCount; ++b) sums[b] = earlier[b] + counts[b];
+        energy_row(sums, earlier[ReferenceBin] + counts[ReferenceBin], scale, backward);
         std::copy(backward, backward + DistanceBinCount, forward);
       }
     }

@@ -138,10 +138,10 @@ TEST(FastLoader, ThePotentialLoadsToTheSameBits) {
   PairCountTable counts;
   ASSERT_TRUE(testing::parse_shipped_potential(kinds, counts));
   const std::string dir = PAIRSCORE_DATA_DIR;
-  for (bool symmetrize : {true, false}) {
+  for (bool pooled : {true, false}) {
     PairPotentialTable fast, plain_potential;
-    build_pair_potential(counts, symmetrize, fast);
-    ASSERT_TRUE(plain::load_pair_potential(dir + "/kivex.1", kinds.nkind, symmetrize, plain_potential));
+    build_pair_potential(counts, pooled, fast);
+    ASSERT_TRUE(plain::load_pair_potential(dir + "/kivex.1", kinds.nkind, pooled, plain_potential));
     EXPECT_EQ(std::memcmp(fast.values.data(), plain_potential.values.data(), fast.values.size() * sizeof(float)), 0);
   }
 }

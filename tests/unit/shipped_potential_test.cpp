@@ -17,14 +17,14 @@ TEST(ShippedPotential, LoadsCleanlyAndHasNoInfiniteEnergies) {
   ASSERT_TRUE(read);
   EXPECT_EQ(err, "");
   EXPECT_GT(kinds.nkind, 1);
-  for (bool symmetrize : {true, false}) {
+  for (bool pooled : {true, false}) {
     PairPotentialTable potential;
-    build_pair_potential(counts, symmetrize, potential);
+    build_pair_potential(counts, pooled, potential);
     int bad = 0;
     for (int i = 0; i < kinds.nkind; ++i)
       for (int j = 0; j < kinds.nkind; ++j)
         for (int b = 0; b < DistanceBinCount; ++b) bad += !std::isfinite(potential.at(i, j, b));
-    EXPECT_EQ(bad, 0) << (symmetrize ? "pooled" : "-nosym");
+    EXPECT_EQ(bad, 0) << (pooled ? "pooled" : "-nosym");
   }
 }
 

@@ -29,12 +29,12 @@ void parse_pair_counts(std::string_view bytes, const std::string& path, int nkin
 
 // Energies from counts, with the two orders of each kind pair pooled or not;
 // eight at a time with AVX-512 where the processor has it: the same bits.
-void build_pair_potential(const PairCountTable& counts, bool symmetrize, PairPotentialTable& potential);
+void build_pair_potential(const PairCountTable& counts, bool pooled, PairPotentialTable& potential);
 
 // The same energies straight from a pair-count file's text, without a count
 // table, when the file has the regular shape (each header with its ':', every
 // row with nkind counts in range); false otherwise, having written nothing to
 // any log (read it with parse_pair_counts then, for the diagnostics).
-bool build_pair_potential_from_text(std::string_view bytes, int nkind, bool symmetrize, PairPotentialTable& potential);
+bool build_pair_potential_from_text(std::string_view bytes, int nkind, bool pooled, PairPotentialTable& potential);
 
 }  // namespace pairscore
