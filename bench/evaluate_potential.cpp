@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
     std::vector<double> decoys;
     for (const std::string& f : bench::files_in(args["--decoys"])) {
       if (!reader.read_file(f, s).ok()) continue;
-      double e = scorer.score(s, kinds, potential);
+      double e = scorer.score(s, {kinds, potential});
       if (fs::path(f).filename() == "native.pdb")
         native = e;
       else
@@ -183,13 +183,13 @@ int main(int argc, char** argv) {
     for (const BackboneResidue& r : backbones[p]) sequence.push_back(r.name);
     if (sequence.empty()) continue;
     thread(sequence, backbones[p], 0, s);
-    double native = scorer.score(s, kinds, potential);
+    double native = scorer.score(s, {kinds, potential});
     std::vector<double> decoys;
     for (std::size_t q = 0; q < backbones.size(); ++q) {
       if (q == p || backbones[q].size() < sequence.size()) continue;
       for (std::size_t start = 0; start + sequence.size() <= backbones[q].size(); ++start) {
         thread(sequence, backbones[q], start, s);
-        decoys.push_back(scorer.score(s, kinds, potential));
+        decoys.push_back(scorer.score(s, {kinds, potential}));
       }
     }
     if (decoys.size() < 2) continue;

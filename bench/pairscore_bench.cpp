@@ -231,7 +231,7 @@ int main(int argc, char** argv) {
     double fast = median_seconds(
         [&] {
           reader.read_file(file.string(), s);
-          fast_total = scorer.score(s, bundled.kinds, bundled.potential);
+          fast_total = scorer.score(s, {bundled.kinds, bundled.potential});
         },
         repeats);
     double plain = 0;

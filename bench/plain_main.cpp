@@ -15,8 +15,10 @@ int main(int argc, char** argv) {
   if (!kinds_text) return 1;
   KindMapTable kinds;
   parse_kind_map(*kinds_text, data_path("amino.dat"), kinds);
+  // The form file says which pairs score and how the energies come from the counts.
+  const PotentialForm form = read_form_file(data_path(std::string(FormFileName)));
   static PairPotentialTable potential;
-  if (!plain::load_pair_potential(data_path("kivex.1"), kinds.nkind, true, potential)) return 1;
+  if (!plain::load_pair_potential(data_path("kivex.1"), kinds.nkind, true, potential, form)) return 1;
   Structure structure;
   int status = 0;
   for (int k = 1; k < argc; ++k) {
@@ -26,7 +28,7 @@ int main(int argc, char** argv) {
       status = 2;
       continue;
     }
-    std::printf("%s %f\n", argv[k], plain::score(structure, kinds, potential, 0));
+    std::printf("%s %f\n", argv[k], plain::score(structure, kinds, potential, 0, form));
   }
   return status;
 }

@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(a == 0 || structure.atom_residue[a] >= structure.atom_residue[a - 1]);
     FUZZ_CHECK(structure.atom_type[a] >= 0 && structure.atom_type[a] < AtomTypeCount);
   }
-  const double fast = scorer.score(structure, tables.kinds, tables.potential, log);
+  const double fast = scorer.score(structure, {tables.kinds, tables.potential}, log);
   FUZZ_CHECK(std::isfinite(fast));
   if (structure.natoms <= 3000) {
     const double plain = plain::score(structure, tables.kinds, tables.potential, verbosity);

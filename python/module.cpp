@@ -172,16 +172,21 @@ PYBIND11_MODULE(pairscore, m) {
              return load_or_raise([&] { return Potential::load_directory(datadir, symmetrize, Log{}); });
            }),
            py::arg("datadir"), py::arg("symmetrize") = true,
-           "Loads DATADIR/amino.dat and DATADIR/kivex.1. With symmetrize=False the two orders of a\n"
-           "kind pair keep their own energies (pairscore -nosym). Raises FileNotFoundError for a\n"
-           "file that cannot be read and ValueError for a malformed one, with pairscore's message.")
+           "Loads DATADIR/amino.dat, DATADIR/kivex.1 and, when it is there, the form file\n"
+           "DATADIR/form.txt (without it the potential has the classic form). With symmetrize=False\n"
+           "the two orders of a kind pair keep their own energies (pairscore -nosym). Raises\n"
+           "FileNotFoundError for a file that cannot be read and ValueError for a malformed one,\n"
+           "with pairscore's message.")
       .def_static(
           "from_files",
-          [](const std::string& kinds_path, const std::string& counts_path, bool symmetrize) {
-            return load_or_raise([&] { return Potential::load(kinds_path, counts_path, symmetrize, Log{}); });
+          [](const std::string& kinds_path, const std::string& counts_path, bool symmetrize,
+             const std::optional<std::string>& form_path) {
+            return load_or_raise(
+                [&] { return Potential::load(kinds_path, counts_path, symmetrize, Log{}, form_path.value_or("")); });
           },
-          py::arg("kinds_path"), py::arg("counts_path"), py::arg("symmetrize") = true,
-          "Loads an atom-kind map and a pair-count file from these paths.")
+          py::arg("kinds_path"), py::arg("counts_path"), py::arg("symmetrize") = true, py::arg("form_path") = py::none(),
+          "Loads an atom-kind map and a pair-count file from these paths, in the form of the form\n"
+          "file at form_path (the classic form without one).")
       .def_static(
           "default",
           [](bool symmetrize) {
@@ -194,6 +199,18 @@ PYBIND11_MODULE(pairscore, m) {
       .def_property_readonly("symmetrize", &Potential::pooled, "Whether the two orders of a kind pair are pooled.")
       .def_property_readonly(
           "nkind", [](const Potential& p) { return p.kinds().nkind; }, "The number of atom kinds of the map.")
+      .def_property_readonly(
+          "form",
+          [](const Potential& p) {
+            py::dict form;
+            form["min_separation"] = p.form().min_separation;
+            form["max_distance"] = p.form().max_distance;
+            form["pseudocount"] = p.form().pseudocount;
+            return form;
+          },
+          "The form of the potential: min_separation (pairs of one chain fewer residues apart are\n"
+          "not scored), max_distance (pairs at this distance or beyond add nothing) and\n"
+          "pseudocount; the classic form is 1, 15.0 and 0.0.")
       .def(
           "score_file",
           [](const Potential& potential, const std::string& path) {

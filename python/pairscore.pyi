@@ -11,8 +11,8 @@ class Potential:
     def __init__(self, datadir: str, symmetrize: bool = True) -> None:
         """Loads DATADIR/amino.dat and DATADIR/kivex.1; FileNotFoundError or ValueError on bad files."""
     @staticmethod
-    def from_files(kinds_path: str, counts_path: str, symmetrize: bool = True) -> Potential:
-        """Loads an atom-kind map and a pair-count file from these paths."""
+    def from_files(kinds_path: str, counts_path: str, symmetrize: bool = True, form_path: str | None = None) -> Potential:
+        """Loads an atom-kind map and a pair-count file from these paths, in the form of form_path."""
     @staticmethod
     def default(symmetrize: bool = True) -> Potential:
         """The bundled potential: $PAIRSCORE_DATA, else the installed one, else the source tree's."""
@@ -22,6 +22,9 @@ class Potential:
     @property
     def nkind(self) -> int:
         """The number of atom kinds of the map."""
+    @property
+    def form(self) -> dict[str, float]:
+        """min_separation, max_distance and pseudocount; the classic form is 1, 15.0, 0.0."""
     def score_file(self, path: str) -> float:
         """The total of a structure file; OSError if unreadable, ValueError if it has no residue."""
     def score(

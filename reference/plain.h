@@ -3,6 +3,7 @@
 
 #include "pairscore/potential/kind_map.h"
 #include "pairscore/potential/pair_potential.h"
+#include "pairscore/potential/potential_form.h"
 #include "pairscore/structure/structure.h"
 
 namespace pairscore::plain {
@@ -12,11 +13,13 @@ namespace pairscore::plain {
 bool read_structure(const std::string& path, Structure& structure, const Log& log = {});
 
 // fgets and sscanf "%lf", one number after another; builds the energies with pow and
-// log evaluated for every cell. False when the file cannot be opened.
-bool load_pair_potential(const std::string& path, int nkind, bool pooled, PairPotentialTable& potential);
+// log evaluated for every cell, in the given form. False when the file cannot be opened.
+bool load_pair_potential(const std::string& path, int nkind, bool pooled, PairPotentialTable& potential,
+                         const PotentialForm& form = {});
 
-// Every pair i < j, a square root for each pair in different residues.
+// Every pair i < j, a square root for each pair in different residues that
+// the form's separation scores.
 double score(const Structure& structure, const KindMapTable& kinds, const PairPotentialTable& potential,
-             int verbosity);
+             int verbosity, const PotentialForm& form = {});
 
 }  // namespace pairscore::plain

@@ -38,7 +38,9 @@ bool read_structure(const std::string& path, Structure& structure, const Log& lo
     if (structure.nresidues == 0 || std::strcmp(key, previous_key) != 0) {
       char residue[4] = "";
       if (length > 17) std::strncat(residue, line + 17, 3);
-      structure.add_residue(residue);
+      char chain[2] = "";
+      if (length > 21 && !blank(line[21])) chain[0] = line[21];
+      structure.add_residue(residue, chain);
       std::strcpy(previous_key, key);
     }
     char field[5] = "";
@@ -64,7 +66,9 @@ bool read_structure(const std::string& path, Structure& structure, const Log& lo
   return true;
 }
 
-bool load_pair_potential(const std::string& path, int nkind, bool pooled, PairPotentialTable& potential) {
+bool load_pair_potential(const std::string& path, int nkind, bool pooled, PairPotentialTable& potential,
+                         const PotentialForm& form) {
+  const double lambda = form.pseudocount;
   std::FILE* file = std::fopen(path.c_str(), "r");
   if (!file) return false;
   std::vector<double> counts(static_cast<std::size_t>(nkind) * nkind * DistanceBinCount);
@@ -105,12 +109,14 @@ bool load_pair_potential(const std::string& path, int nkind, bool pooled, PairPo
     for (int j = 0; j < nkind; ++j)
       for (int b = 0; b < DistanceBinCount; ++b) {
         double n = at(i, j, b), n_ref = at(i, j, DistanceBinCount - 1);
+        double r_b = 0.5 * (b + 0.5);
+        double expected = std::pow(r_b / 14.75, 1.61) * n_ref;
         double e = 0.1;
-        if (n != 0) {
-          double r_b = 0.5 * (b + 0.5);
-          e = -0.01 * std::log(n / (std::pow(r_b / 14.75, 1.61) * n_ref));
-          if (e > 0.1) e = 0.1;
-        }
+        if (lambda == 0 && n != 0) e = -0.01 * std::log(n / expected);
+        if (lambda != 0 && (n != 0 || expected != 0)) e = -0.01 * std::log((n + lambda * expected) / ((1 + lambda) * expected));
+        if (e > 0.1) e = 0.1;
+        // The bins at the cut-off and beyond score nothing.
+        if (0.5 * b >= form.max_distance) e = 0;
         potential.at(i, j, b) = static_cast<float>(e);
       }
   return true;

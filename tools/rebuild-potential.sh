@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
-# Derives data/kivex.1 from the training structures with pairscore-count.
-#   usage: tools/rebuild-potential.sh [OUTPUT] [TRAIN_DIR]
-# Run from the repository root after building; the defaults rebuild the shipped file.
+# Derives the shipped potentials from the training structures with pairscore-count:
+# data/kivex.1 (the classic form) and data/refined/ (kivex.1 and form.txt: minimum
+# separation 3, cut-off 12 A, pseudocount 1).
+#   usage: tools/rebuild-potential.sh [OUTPUT_DIR] [TRAIN_DIR] [PROGRAM_DIR]
+# Run from the repository root after building; the defaults rebuild the shipped files.
 set -euo pipefail
-output=${1:-data/kivex.1}
+output=${1:-data}
 train=${2:-../shared/structures/train}
-find "$train" -maxdepth 1 -type f -print0 | xargs -0 ./build/pairscore-count -k data/amino.dat -o "$output"
+programs=${3:-./build}
+mkdir -p "$output/refined"
+count() { find "$train" -maxdepth 1 -type f -print0 | xargs -0 "$programs/pairscore-count" -k data/amino.dat "$@"; }
+count -o "$output/kivex.1"
+count --min-separation 3 --max-distance 12 --pseudocount 1 -o "$output/refined/kivex.1"

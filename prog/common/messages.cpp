@@ -11,6 +11,7 @@ std::string startup_stop_line(const PotentialError& error) {
     case Problem::EndOfFile: return "Error, unexpected end of file " + error.path + "\n";
     case Problem::BadCount: return "Error, bad count in " + error.path + "\n";
     case Problem::TooManyKinds: return "Error, too many atom kinds in " + error.path + "\n";
+    case Problem::BadForm: return "Error, bad form file " + error.path + ": " + error.header + "\n";
   }
   return std::string(error.what()) + "\n";
 }

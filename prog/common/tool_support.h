@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -14,13 +15,25 @@
 #include "pairscore/io/log.h"
 #include "pairscore/potential/data_path.h"
 #include "pairscore/potential/potential.h"
+#include "pairscore/potential/potential_form.h"
 #include "common/messages.h"
 
 namespace pairscore {
 
-// The potential of "amino.dat" and "kivex.1" found through DATADIR.
+// The potential of "amino.dat", "kivex.1" and, when it is there, "form.txt",
+// found through DATADIR.
 inline Potential load_default_potential(bool pooled, const Log& log) {
-  return Potential::load(data_path("amino.dat"), data_path("kivex.1"), pooled, log);
+  return Potential::load(data_path("amino.dat"), data_path("kivex.1"), pooled, log,
+                         data_path(std::string(FormFileName)));
+}
+
+// --version of a tool that scores: its version and the form of the potential
+// it would load.
+inline void print_version(const char* tool) {
+  std::printf("%s %s\n", tool, PAIRSCORE_VERSION);
+  const char* directory = std::getenv("DATADIR");
+  std::printf("potential form in %s: %s\n", directory ? directory : ".",
+              form_summary(read_form_file(data_path(std::string(FormFileName)))).c_str());
 }
 
 // A command line that cannot be run: bad options or an unreadable list.

@@ -18,6 +18,7 @@
 #include "pairscore/potential/data_path.h"
 #include "pairscore/potential/kind_map.h"
 #include "pairscore/potential/potential_error.h"
+#include "pairscore/potential/potential_form.h"
 #include "pairscore/structure/structure.h"
 
 namespace pairscore {
@@ -32,16 +33,25 @@ const char* const Usage =
     "  -k, --kinds FILE   atom-kind map (default: amino.dat in $DATADIR, else here)\n"
     "  -o, --output FILE  write the counts to FILE (default: standard output)\n"
     "  -l, --list FILE    also read structure paths from FILE, one per line ('-': stdin)\n"
+    "      --min-separation N  leave out pairs of the same chain fewer than N residues\n"
+    "                     apart (default 1: none)\n"
+    "      --max-distance D    score no pair at D angstroms or more (a multiple of 0.5;\n"
+    "                     default 15); the counts are taken to 15 angstroms\n"
+    "      --pseudocount L     add L times the expected count to each count (default 0)\n"
     "  -h, --help         show this help and exit\n"
     "      --version      show the version and exit\n"
     "\n"
     "Structures are PDB text (ATOM records) or mmCIF (_atom_site rows of group\n"
     "ATOM, recognised by a first line beginning with data_), plain or gzipped\n"
     "(recognised by the gzip magic number), read exactly as pairscore reads them.\n"
+    "With --min-separation, --max-distance or --pseudocount the potential has a form\n"
+    "of its own, written as form.txt beside the -o file (which is then needed).\n"
     "Exit status: 0 success, 1 bad options or atom-kind map or output, 2 some\n"
     "structure files could not be read (they are skipped, the counts are written).\n";
 
 struct CountOptions {
+  PotentialForm form;
+  bool form_given = false;
   std::string kinds_path;
   std::string output_path;
   std::vector<std::string> list_paths;
@@ -50,8 +60,11 @@ struct CountOptions {
 
 // Returns nullopt when --help or --version has been answered.
 std::optional<CountOptions> parse_options(int argc, char** argv) {
-  enum { VersionOption = 1000 };
+  enum { VersionOption = 1000, SeparationOption, DistanceOption, PseudocountOption };
   const option long_options[] = {{"kinds", required_argument, nullptr, 'k'},
+                                 {"min-separation", required_argument, nullptr, SeparationOption},
+                                 {"max-distance", required_argument, nullptr, DistanceOption},
+                                 {"pseudocount", required_argument, nullptr, PseudocountOption},
                                  {"output", required_argument, nullptr, 'o'},
                                  {"list", required_argument, nullptr, 'l'},
                                  {"help", no_argument, nullptr, 'h'},
@@ -65,6 +78,15 @@ std::optional<CountOptions> parse_options(int argc, char** argv) {
       case 'k': options.kinds_path = optarg; break;
       case 'o': options.output_path = optarg; break;
       case 'l': options.list_paths.emplace_back(optarg); break;
+      case SeparationOption:
+      case DistanceOption:
+      case PseudocountOption: {
+        const char* key = c == SeparationOption ? "min-separation" : c == DistanceOption ? "max-distance" : "pseudocount";
+        if (const std::string problem = set_form_value(options.form, key, optarg); !problem.empty())
+          throw UsageError(problem);
+        options.form_given = true;
+        break;
+      }
       case 'h': std::fputs(Usage, stdout); return std::nullopt;
       case VersionOption: std::printf("pairscore-count %s\n", PAIRSCORE_VERSION); return std::nullopt;
       default: throw_bad_option(c, argc, argv);
@@ -72,7 +94,15 @@ std::optional<CountOptions> parse_options(int argc, char** argv) {
   }
   for (int k = optind; k < argc; ++k) options.structures.emplace_back(argv[k]);
   if (options.kinds_path.empty()) options.kinds_path = data_path("amino.dat");
+  if (!options.form.classic() && options.output_path.empty())
+    throw UsageError("a potential of another form than the classic one needs -o: its form.txt goes beside the counts");
   return options;
+}
+
+// Where the form file of the counts at `counts_path` goes: beside them.
+std::string form_path_beside(const std::string& counts_path) {
+  const std::size_t slash = counts_path.rfind('/');
+  return (slash == std::string::npos ? std::string() : counts_path.substr(0, slash + 1)) + std::string(FormFileName);
 }
 
 int run_count(const CountOptions& options) {
@@ -84,11 +114,20 @@ int run_count(const CountOptions& options) {
   KindMapTable kinds;
   parse_kind_map(*kinds_text, options.kinds_path, kinds, Log{});
 
+  // A classic potential beside a form file of another form would be scored
+  // in that form: refused, rather than the form file removed.
+  const std::string form_path = options.output_path.empty() ? std::string() : form_path_beside(options.output_path);
+  if (options.form.classic() && !form_path.empty() && !read_form_file(form_path).classic())
+    throw UsageError(form_path + " states another form; remove it, or give its --min-separation, --max-distance "
+                     "and --pseudocount");
+
   // Created before any structure is read, so that a run that cannot write
   // its result stops before the long part.
   OutputFile out(options.output_path);
+  std::optional<OutputFile> form_out;
+  if (!options.form.classic()) form_out.emplace(form_path);
 
-  PairCounter counter(kinds);
+  PairCounter counter(kinds, options.form.min_separation);
   const bool show_progress = isatty(STDERR_FILENO);
   InputFiles inputs(show_progress);
   Structure structure;
@@ -108,6 +147,10 @@ int run_count(const CountOptions& options) {
   const std::string text = counter.file_text();
   std::fwrite(text.data(), 1, text.size(), out.stream());
   out.commit();
+  if (form_out) {
+    std::fputs(form_file_text(options.form).c_str(), form_out->stream());
+    form_out->commit();
+  }
   return inputs.exit_status();
 }
 

@@ -55,7 +55,7 @@ std::optional<ResidueOptions> parse_options(int argc, char** argv) {
       case 'o': options.output_path = optarg; break;
       case NosymOption: options.pooled = false; break;
       case 'h': std::fputs(Usage, stdout); return std::nullopt;
-      case VersionOption: std::printf("pairscore-residues %s\n", PAIRSCORE_VERSION); return std::nullopt;
+      case VersionOption: print_version("pairscore-residues"); return std::nullopt;
       default: throw_bad_option(c, argc, argv);
     }
   }

@@ -34,7 +34,7 @@ const char* const Usage =
     "\n"
     "Columns: file, status (ok, unreadable, no-atoms), total, models, residues,\n"
     "residues_scored, atoms, atoms_missing, alternates_skipped, not_scored,\n"
-    "energy_per_residue (see pairscore-table(1)).\n"
+    "energy_per_residue, form (see pairscore-table(1)).\n"
     "The data files amino.dat and kivex.1 are read from $DATADIR, else from the\n"
     "current directory. Structures: PDB text or mmCIF, plain or gzipped.\n"
     "Exit status: 0 success, 1 bad options, data files or output, 2 some\n"
@@ -42,7 +42,7 @@ const char* const Usage =
 
 const char* const Header =
     "file\tstatus\ttotal\tmodels\tresidues\tresidues_scored\tatoms\tatoms_missing\talternates_skipped\tnot_scored\t"
-    "energy_per_residue\n";
+    "energy_per_residue\tform\n";
 
 struct TableOptions {
   std::string output_path;
@@ -68,7 +68,7 @@ std::optional<TableOptions> parse_options(int argc, char** argv) {
       case 'l': options.list_paths.emplace_back(optarg); break;
       case NosymOption: options.pooled = false; break;
       case 'h': std::fputs(Usage, stdout); return std::nullopt;
-      case VersionOption: std::printf("pairscore-table %s\n", PAIRSCORE_VERSION); return std::nullopt;
+      case VersionOption: print_version("pairscore-table"); return std::nullopt;
       default: throw_bad_option(c, argc, argv);
     }
   }
@@ -147,6 +147,7 @@ int run_table(const TableOptions& options) {
   std::vector<std::string> structures = options.structures;
   for (const std::string& list : options.list_paths) read_list(list, structures);
   const Potential potential = load_default_potential(options.pooled, Log{});
+  const std::string form = form_summary(potential.form());
   OutputFile output(options.output_path);
   std::FILE* out = output.stream();
   std::fputs(Header, out);
@@ -156,7 +157,7 @@ int run_table(const TableOptions& options) {
   for (const std::string& name : structures) {
     const bool scorable = inputs.read(name, structure, {.count_models = true});
     if (!scorable && inputs.last_problem() != ReadProblem::NoResidue) {
-      write_row(out, {name, "unreadable", "", "", "", "", "", "", "", "", ""});
+      write_row(out, {name, "unreadable", "", "", "", "", "", "", "", "", "", form});
       continue;
     }
     const Contents contents = contents_of(structure);
@@ -164,14 +165,14 @@ int run_table(const TableOptions& options) {
     const std::string not_scored = names_with_counts(contents.not_scored);
     if (!scorable) {
       write_row(out, {name, "no-atoms", "", models, "0", "0", "0", "0", std::to_string(structure.alternates_skipped),
-                      not_scored, ""});
+                      not_scored, "", form});
       continue;
     }
     const double total = scorer.score(structure, potential);
     write_row(out, {name, "ok", exact(total), models, std::to_string(structure.nresidues),
                     std::to_string(contents.residues_scored), std::to_string(structure.natoms),
                     std::to_string(contents.atoms_missing), std::to_string(structure.alternates_skipped), not_scored,
-                    contents.residues_scored > 0 ? exact(total / contents.residues_scored) : ""});
+                    contents.residues_scored > 0 ? exact(total / contents.residues_scored) : "", form});
   }
   output.commit();
   return inputs.exit_status();

@@ -2,19 +2,38 @@
 
 namespace pairscore {
 
-void portable_energy_row(const double* count, double reference, const double* scale, float* out) {
-  for (int b = 0; b < DistanceBinCount; ++b)
-    out[b] = static_cast<float>(energy_from_scale(count[b], reference, scale[b]));
+namespace {
+
+using RatioKernel = void (*)(const double* ratio, float* out);
+
+RatioKernel ratio_kernel() {
+#if PAIRSCORE_X86_KERNELS
+  if (use_kernels(KernelSet::Avx512)) return avx512_energies_of_ratios;
+#endif
+  return portable_energies_of_ratios;
 }
 
-void energy_row(const double* count, double reference, const double* scale, float* out) {
-#if PAIRSCORE_X86_KERNELS
-  if (use_kernels(KernelSet::Avx512)) {
-    avx512_energy_row(count, reference, scale, out);
-    return;
+}  // namespace
+
+void portable_energies_of_ratios(const double* ratio, float* out) {
+  for (int b = 0; b < DistanceBinCount; ++b) out[b] = static_cast<float>(energy_of_ratio(ratio[b]));
+}
+
+void energy_row(const double* count, double reference, const double* scale, double pseudocount, int scored_bins,
+                float* out) {
+  double ratio[DistanceBinCount];
+  bool capped[DistanceBinCount];
+  for (int b = 0; b < DistanceBinCount; ++b) {
+    const double expected = scale[b] * reference;
+    capped[b] = capped_bin(count[b], expected, pseudocount);
+    // A capped bin's ratio may be 0/0; it is not used.
+    ratio[b] = capped[b] ? 1.0 : count_ratio(count[b], expected, pseudocount);
   }
-#endif
-  portable_energy_row(count, reference, scale, out);
+  ratio_kernel()(ratio, out);
+  for (int b = 0; b < DistanceBinCount; ++b) {
+    if (capped[b]) out[b] = static_cast<float>(EnergyCap);
+    if (b >= scored_bins) out[b] = 0.0f;
+  }
 }
 
 }  // namespace pairscore

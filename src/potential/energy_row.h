@@ -23,21 +23,40 @@ inline double energy_of_ratio(double ratio) {
   return e > EnergyCap ? EnergyCap : e;
 }
 
-// -0.01 ln(N / (scale N_ref)) capped at 0.1, and 0.1 for N = 0.
-inline double energy_from_scale(double count, double reference_count, double scale) {
-  if (count == 0) return EnergyCap;
-  return energy_of_ratio(count / (scale * reference_count));
+// The ratio of a bin's count N to its expected count e = scale N_ref:
+// N / e, and with a pseudocount lambda (N + lambda e) / ((1 + lambda) e).
+inline double count_ratio(double count, double expected, double pseudocount) {
+  if (pseudocount == 0) return count / expected;
+  return (count + pseudocount * expected) / ((1 + pseudocount) * expected);
 }
 
-// out[b] = (float) energy_from_scale(count[b], reference, scale[b]) for all
-// DistanceBinCount bins: with the AVX-512 kernel where the processor has it,
-// else one by one; the same bits.
-void energy_row(const double* count, double reference, const double* scale, float* out);
+// Whether a bin has the capped energy 0.1 whatever the formula says: nothing
+// counted, and nothing expected or no pseudocount.
+inline bool capped_bin(double count, double expected, double pseudocount) {
+  return count == 0 && (pseudocount == 0 || expected == 0);
+}
 
-// The two ways, for comparing them.
-void portable_energy_row(const double* count, double reference, const double* scale, float* out);
+// The energy of one bin: -0.01 ln of its ratio capped at 0.1, and 0.1 for a
+// capped bin.
+inline double bin_energy(double count, double reference_count, double scale, double pseudocount) {
+  const double expected = scale * reference_count;
+  if (capped_bin(count, expected, pseudocount)) return EnergyCap;
+  return energy_of_ratio(count_ratio(count, expected, pseudocount));
+}
+
+// The single-precision energies of one kind pair's bins:
+// out[b] = (float) bin_energy(count[b], reference, scale[b], pseudocount)
+// for the bins below `scored_bins`, and 0 for the others. The logarithms are
+// taken with the AVX-512 kernel where the processor has it, else one by one:
+// the same bits.
+void energy_row(const double* count, double reference, const double* scale, double pseudocount, int scored_bins,
+                float* out);
+
+// out[b] = (float) energy_of_ratio(ratio[b]) for all DistanceBinCount bins:
+// one by one, and (x86-64) eight at a time.
+void portable_energies_of_ratios(const double* ratio, float* out);
 #if PAIRSCORE_X86_KERNELS
-void avx512_energy_row(const double* count, double reference, const double* scale, float* out);
+void avx512_energies_of_ratios(const double* ratio, float* out);
 #endif
 
 }  // namespace pairscore

@@ -22,8 +22,7 @@ namespace pairscore {
 // both steps are monotonic; elsewhere (about one energy in three
 // thousand, and every ratio or result out of the ordinary: ratios that are not
 // positive normal numbers, energies of zero) the lane is computed with the
-// library's log. A zero count has the capped energy, as always, and a ratio
-// of exactly 1 the energy -0.
+// library's log. A ratio of exactly 1 has the energy -0.
 // GCC 12's intrinsics leave the unused lanes of some results "undefined" in a
 // way its own flow analysis warns about.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -31,16 +30,13 @@ namespace pairscore {
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
-__attribute__((target("avx512f,avx512vl"))) void avx512_energy_row(const double* count, double reference,
-                                                          const double* scale, float* out) {
+__attribute__((target("avx512f,avx512vl"))) void avx512_energies_of_ratios(const double* ratio, float* out) {
   const __m512d one = _mm512_set1_pd(1.0);
   const __m512d ln2 = _mm512_set1_pd(0.6931471805599453094);
   for (int b = 0; b < DistanceBinCount; b += 8) {
     const int lanes = DistanceBinCount - b < 8 ? DistanceBinCount - b : 8;
     const __mmask8 valid = static_cast<__mmask8>((1u << lanes) - 1);
-    const __m512d n = _mm512_maskz_loadu_pd(valid, count + b);
-    const __m512d q = _mm512_div_pd(n, _mm512_mul_pd(_mm512_maskz_loadu_pd(valid, scale + b),
-                                                     _mm512_set1_pd(reference)));
+    const __m512d q = _mm512_maskz_loadu_pd(valid, ratio + b);
     // Positive normal finite ratios only.
     const __mmask8 ordinary =
         valid & _mm512_cmp_pd_mask(q, _mm512_set1_pd(2.2250738585072014e-308), _CMP_GE_OQ) &
@@ -66,15 +62,13 @@ __attribute__((target("avx512f,avx512vl"))) void avx512_energy_row(const double*
     // A zero energy is left to the library: its sign is the library's.
     const __mmask8 proven = ordinary & same & _mm512_cmp_pd_mask(e, _mm512_setzero_pd(), _CMP_NEQ_OQ);
     _mm256_mask_storeu_ps(out + b, proven, low);
-    const __mmask8 no_count = valid & _mm512_cmp_pd_mask(n, _mm512_setzero_pd(), _CMP_EQ_OQ);
-    _mm256_mask_storeu_ps(out + b, no_count, _mm256_set1_ps(static_cast<float>(EnergyCap)));
     // log(1) is +0 (C's Annex F), so the energy is -0.01 * +0 = -0: the
     // reference bin of every kind pair.
     const __mmask8 ratio_one = valid & _mm512_cmp_pd_mask(q, one, _CMP_EQ_OQ);
     _mm256_mask_storeu_ps(out + b, ratio_one, _mm256_set1_ps(-0.0f));
-    for (unsigned rest = valid & ~proven & ~no_count & ~ratio_one; rest; rest &= rest - 1) {
+    for (unsigned rest = valid & ~proven & ~ratio_one; rest; rest &= rest - 1) {
       const int lane = b + __builtin_ctz(rest);
-      out[lane] = static_cast<float>(energy_from_scale(count[lane], reference, scale[lane]));
+      out[lane] = static_cast<float>(energy_of_ratio(ratio[lane]));
     }
   }
 }

@@ -53,8 +53,8 @@ class PairCountReader {
 
 }  // namespace
 
-double pair_energy(double count, double reference_count, int bin) {
-  return energy_from_scale(count, reference_count, distance_scale(bin));
+double pair_energy(double count, double reference_count, int bin, double pseudocount) {
+  return bin_energy(count, reference_count, distance_scale(bin), pseudocount);
 }
 
 namespace {
@@ -152,7 +152,10 @@ void parse_pair_counts(std::string_view bytes, const std::string& path, int nkin
   for (int b = 0; b < DistanceBinCount; ++b) reader.read_row("Nobs0:");
 }
 
-void build_pair_potential(const PairCountTable& counts, bool pooled, PairPotentialTable& potential) {
+void build_pair_potential(const PairCountTable& counts, bool pooled, PairPotentialTable& potential,
+                          const PotentialForm& form) {
+  const double lambda = form.pseudocount;
+  const int scored = form.scored_bins();
   const int nkind = counts.kinds();
   double scale[DistanceBinCount];
   distance_scales(scale);
@@ -163,16 +166,20 @@ void build_pair_potential(const PairCountTable& counts, bool pooled, PairPotenti
       if (pooled && j != i) {
         const double reference = counts.at(i, j, ReferenceBin) + counts.at(j, i, ReferenceBin);
         for (int b = 0; b < DistanceBinCount; ++b) sums[b] = counts.at(i, j, b) + counts.at(j, i, b);
-        energy_row(sums, reference, scale, energies);
+        energy_row(sums, reference, scale, lambda, scored, energies);
         std::copy(energies, energies + DistanceBinCount, &potential.at(j, i, 0));
       } else {
-        energy_row(counts.values.data() + counts.offset(i, j, 0), counts.at(i, j, ReferenceBin), scale, energies);
+        energy_row(counts.values.data() + counts.offset(i, j, 0), counts.at(i, j, ReferenceBin), scale, lambda, scored,
+                   energies);
       }
     }
   }
 }
 
-bool build_pair_potential_from_text(std::string_view bytes, int nkind, bool pooled, PairPotentialTable& potential) {
+bool build_pair_potential_from_text(std::string_view bytes, int nkind, bool pooled, PairPotentialTable& potential,
+                                    const PotentialForm& form) {
+  const double lambda = form.pseudocount;
+  const int scored = form.scored_bins();
   const CountsByKind file(bytes, nkind);
   if (!file.regular()) return false;
   double scale[DistanceBinCount];
@@ -188,7 +195,7 @@ bool build_pair_potential_from_text(std::string_view bytes, int nkind, bool pool
       float* forward = &potential.at(i, j, 0);
       float* backward = &potential.at(j, i, 0);
       if (!pooled || j == i) {
-        energy_row(counts, counts[ReferenceBin], scale, forward);
+        energy_row(counts, counts[ReferenceBin], scale, lambda, scored, forward);
       } else if (j > i) {
         // Kept until row j is read: the 30 counts (i, j) as doubles in the
         // places of the 60 floats of the energies (i, j) and (j, i).
@@ -200,7 +207,7 @@ bool build_pair_potential_from_text(std::string_view bytes, int nkind, bool pool
         std::memcpy(earlier, backward, Half * sizeof(double));
         std::memcpy(earlier + Half, forward, Half * sizeof(double));
         for (int b = 0; b < DistanceBinCount; ++b) sums[b] = earlier[b] + counts[b];
-        energy_row(sums, earlier[ReferenceBin] + counts[ReferenceBin], scale, backward);
+        energy_row(sums, earlier[ReferenceBin] + counts[ReferenceBin], scale, lambda, scored, backward);
         std::copy(backward, backward + DistanceBinCount, forward);
       }
     }

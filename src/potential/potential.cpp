@@ -1,5 +1,9 @@
 #include "pairscore/potential/potential.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include "pairscore/io/file_bytes.h"
 #include "pairscore/potential/potential_error.h"
 
@@ -12,14 +16,33 @@ void read_or_throw(const std::string& path, ByteBuffer& bytes) {
   if (!read_file_into(path, bytes)) throw PotentialError(PotentialError::Problem::CannotOpen, path);
 }
 
+bool form_file_exists(const std::string& path) {
+  struct stat info;
+  return !path.empty() && !(::stat(path.c_str(), &info) != 0 && errno == ENOENT);
+}
+
+// The form of the form file at `path`; the classic form when there is none.
+PotentialForm read_form(const std::string& path, const Log& log) {
+  if (!form_file_exists(path)) return {};
+  ByteBuffer bytes;
+  read_or_throw(path, bytes);
+  if (log.verbose()) log.write("reading file: %s\n", path.c_str());
+  const PotentialForm form = parse_form(bytes.view(), path);
+  if (log.verbose()) log.write("form: %s\n", form_summary(form).c_str());
+  return form;
+}
+
 }  // namespace
 
+PotentialForm read_form_file(const std::string& path) { return read_form(path, Log::quiet()); }
+
 Potential Potential::load(const std::string& kinds_path, const std::string& counts_path, bool pooled,
-                          const Log& log) {
+                          const Log& log, const std::string& form_path) {
   Potential potential;
   ByteBuffer bytes;
   read_or_throw(kinds_path, bytes);
   parse_kind_map(bytes.view(), kinds_path, potential.kinds_, log);
+  potential.form_ = read_form(form_path, log);
   read_or_throw(counts_path, potential.counts_text_);
   potential.counts_name_ = counts_path;
   potential.build_energies(pooled, log);
@@ -27,17 +50,18 @@ Potential Potential::load(const std::string& kinds_path, const std::string& coun
 }
 
 Potential Potential::load_directory(const std::string& directory, bool pooled, const Log& log) {
-  return load(directory + "/amino.dat", directory + "/kivex.1", pooled, log);
+  return load(directory + "/amino.dat", directory + "/kivex.1", pooled, log,
+              directory + "/" + std::string(FormFileName));
 }
 
 void Potential::build_energies(bool pooled, const Log& log) {
   if (log.verbose()) log.write("reading file: %s\n", counts_name_.c_str());
   // A file of the regular shape goes straight to the energies; any other
   // through the count table, read in the file's order for its messages.
-  if (!build_pair_potential_from_text(counts_text_.view(), kinds_.nkind, pooled, energies_)) {
+  if (!build_pair_potential_from_text(counts_text_.view(), kinds_.nkind, pooled, energies_, form_)) {
     PairCountTable counts;
     parse_pair_counts(counts_text_.view(), counts_name_, kinds_.nkind, counts, log);
-    build_pair_potential(counts, pooled, energies_);
+    build_pair_potential(counts, pooled, energies_, form_);
   }
   pooled_ = pooled;
 }

@@ -16,6 +16,7 @@ std::string describe(PotentialError::Problem problem, const std::string& path, c
     case Problem::EndOfFile: return "Error, unexpected end of file " + path;
     case Problem::BadCount: return "Error, bad count in " + path;
     case Problem::TooManyKinds: return "Error, too many atom kinds in " + path;
+    case Problem::BadForm: return "Error, bad form file " + path + ": " + header;
   }
   return path;
 }

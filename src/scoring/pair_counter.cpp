@@ -8,14 +8,14 @@
 
 namespace pairscore {
 
-PairCounter::PairCounter(const KindMapTable& kinds)
-    : kinds_(kinds), counts_(kinds.nkind), search_(std::make_unique<PairSearch>()) {}
+PairCounter::PairCounter(const KindMapTable& kinds, int min_separation)
+    : kinds_(kinds), min_separation_(min_separation), counts_(kinds.nkind), search_(std::make_unique<PairSearch>()) {}
 
 PairCounter::~PairCounter() = default;
 
 void PairCounter::add(const Structure& s) {
   if (nkind() == 0) return;
-  search_->for_each_pair(s, [&](int i, int j, double, int bin) {
+  search_->for_each_pair(s, PairRule{min_separation_, CutoffDistance}, [&](int i, int j, double, int bin) {
     ++counts_.at(kinds_.kind_of_type[s.atom_type[i]], kinds_.kind_of_type[s.atom_type[j]], bin);
   });
 }

@@ -4,7 +4,8 @@
 
 namespace pairscore {
 
-void PairSearch::prepare(const Structure& structure, const int* tags) {
+void PairSearch::prepare(const Structure& structure, const PairRule& rule, const int* tags) {
+  cutoff_squared_ = rule.cutoff * rule.cutoff;
   original_.clear();
   tag_.clear();
   residue_.clear();
@@ -22,9 +23,7 @@ void PairSearch::prepare(const Structure& structure, const int* tags) {
     z_.push_back(xyz[2]);
   }
   const int n = static_cast<int>(original_.size());
-  first_later_.resize(n);
-  for (int i = n - 1; i >= 0; --i)
-    first_later_[i] = (i + 1 < n && residue_[i + 1] == residue_[i]) ? first_later_[i + 1] : i + 1;
+  prepare_separation(structure, rule.min_separation);
 
   boxes_.clear();
   for (int start = 0; start < n; start += BlockSize) {
@@ -62,7 +61,7 @@ void PairSearch::prepare(const Structure& structure, const int* tags) {
   near_super_.clear();
   for (int s = 0; s < nsuper; ++s) {
     for (int t = s; t < nsuper; ++t)
-      if (gap_squared(super_boxes_[s], super_boxes_[t]) < CutoffSquared) near_super_.push_back(t);
+      if (gap_squared(super_boxes_[s], super_boxes_[t]) < cutoff_squared_) near_super_.push_back(t);
     near_super_first_.push_back(static_cast<int>(near_super_.size()));
   }
   hit_atom_.resize(n + 16);
@@ -87,16 +86,16 @@ void PairSearch::find_near_blocks(int block) {
   const int own_super = block / SuperBlockSize;
   for (int k = near_super_first_[own_super]; k < near_super_first_[own_super + 1]; ++k) {
     const int super = near_super_[k];
-    if (!(gap_squared(own, super_boxes_[super]) < CutoffSquared)) continue;
+    if (!(gap_squared(own, super_boxes_[super]) < cutoff_squared_)) continue;
     const int first = super * SuperBlockSize;
     unsigned near = 0;
     if (kernels_.near_boxes) {
       const double* lo[3] = {box_lo_[0].data() + first, box_lo_[1].data() + first, box_lo_[2].data() + first};
       const double* hi[3] = {box_hi_[0].data() + first, box_hi_[1].data() + first, box_hi_[2].data() + first};
-      near = kernels_.near_boxes(own.lo, own.hi, lo, hi);
+      near = kernels_.near_boxes(own.lo, own.hi, lo, hi, cutoff_squared_);
     } else {
       for (int k = 0; k < SuperBlockSize && first + k < static_cast<int>(boxes_.size()); ++k)
-        near |= static_cast<unsigned>(gap_squared(own, boxes_[first + k]) < CutoffSquared) << k;
+        near |= static_cast<unsigned>(gap_squared(own, boxes_[first + k]) < cutoff_squared_) << k;
     }
     if (block > first) near &= ~0u << (block - first);  // blocks before this one are done
     for (; near; near &= near - 1) near_blocks_.push_back(first + __builtin_ctz(near));
@@ -118,20 +117,78 @@ void PairSearch::find_near_runs() {
   }
 }
 
+void PairSearch::prepare_separation(const Structure& structure, int min_separation) {
+  const int n = static_cast<int>(original_.size());
+  first_scored_.resize(n);
+  scattered_.assign(n, -1);
+  scattered_runs_first_.assign(1, 0);
+  scattered_lo_.clear();
+  scattered_hi_.clear();
+  // The first searched atom of residue `residue` or a later one.
+  auto first_atom_of = [&](int residue) {
+    return static_cast<int>(std::lower_bound(residue_.begin(), residue_.end(), residue) - residue_.begin());
+  };
+  const std::vector<std::string>& chain = structure.residue_chain;
+  for (int i = 0; i < n; ++i) {
+    const int r = residue_[i];
+    if (i > 0 && residue_[i - 1] == r) {
+      first_scored_[i] = first_scored_[i - 1];
+      scattered_[i] = scattered_[i - 1];
+      continue;
+    }
+    // The residues after r left out: those of its chain fewer than
+    // min_separation residues on, which are usually all next to it.
+    const int limit = std::min(r + min_separation, structure.nresidues);
+    int next = r + 1;
+    while (next < limit && chain[next] == chain[r]) ++next;
+    first_scored_[i] = first_atom_of(next);
+    for (int q = next; q < limit; ++q) {
+      if (chain[q] != chain[r]) continue;
+      if (scattered_[i] < 0) scattered_[i] = static_cast<int>(scattered_runs_first_.size()) - 1;
+      scattered_lo_.push_back(first_atom_of(q));
+      scattered_hi_.push_back(first_atom_of(q + 1));
+    }
+    if (scattered_[i] >= 0) scattered_runs_first_.push_back(static_cast<int>(scattered_lo_.size()));
+  }
+}
+
 int PairSearch::find_hits(int i) {
-  // Only atoms of later residues: runs start at the first of them.
-  const int first = first_later_[i];
+  // Only atoms of later residues that the rule scores: runs start at the first of them.
+  const int first = first_scored_[i];
   int skip = 0;
   while (skip < static_cast<int>(run_hi_.size()) && run_hi_[skip] <= first) ++skip;
-  const int runs = static_cast<int>(run_lo_.size()) - skip;
+  int runs = static_cast<int>(run_lo_.size()) - skip;
   if (runs == 0) return 0;
   const int saved_lo = run_lo_[skip];
   run_lo_[skip] = std::max(saved_lo, first);
-  const double xi = x_[i], yi = y_[i], zi = z_[i];
   const int* lo = run_lo_.data() + skip;
   const int* hi = run_hi_.data() + skip;
-  const int hits =
-      kernels_.hits(x_.data(), y_.data(), z_.data(), tag_.data(), lo, hi, runs, xi, yi, zi, hit_atom_.data(), hit_d2_.data());
+  if (scattered_[i] >= 0) {
+    // The runs without the atoms left out.
+    clipped_lo_.clear();
+    clipped_hi_.clear();
+    const int first_out = scattered_runs_first_[scattered_[i]], last_out = scattered_runs_first_[scattered_[i] + 1];
+    for (int r = 0; r < runs; ++r) {
+      int from = lo[r];
+      for (int k = first_out; k < last_out; ++k) {
+        if (scattered_hi_[k] <= from || scattered_lo_[k] >= hi[r]) continue;
+        if (scattered_lo_[k] > from) {
+          clipped_lo_.push_back(from);
+          clipped_hi_.push_back(scattered_lo_[k]);
+        }
+        from = std::max(from, scattered_hi_[k]);
+      }
+      if (from < hi[r]) {
+        clipped_lo_.push_back(from);
+        clipped_hi_.push_back(hi[r]);
+      }
+    }
+    lo = clipped_lo_.data();
+    hi = clipped_hi_.data();
+    runs = static_cast<int>(clipped_lo_.size());
+  }
+  const int hits = kernels_.hits(x_.data(), y_.data(), z_.data(), tag_.data(), lo, hi, runs, x_[i], y_[i], z_[i],
+                                 cutoff_squared_, hit_atom_.data(), hit_d2_.data());
   run_lo_[skip] = saved_lo;
   return hits;
 }

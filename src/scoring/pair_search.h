@@ -11,6 +11,14 @@
 
 namespace pairscore {
 
+// Which pairs of stored atoms a search finds: those in different residues
+// closer than `cutoff`, but for two atoms of the same chain whose residues lie
+// fewer than `min_separation` residues apart in file order.
+struct PairRule {
+  int min_separation = 1;
+  double cutoff = CutoffDistance;  // at most CutoffDistance
+};
+
 // The later partners of one atom: positions in the structure, distances and
 // bins, in ascending order of position. Every partner has a bin (0..29).
 struct PairHits {
@@ -20,13 +28,12 @@ struct PairHits {
   const int* bin;
 };
 
-// Finds every pair of stored atoms in different residues whose distance has a
-// bin, in the order i ascending, then j ascending: the same pairs, distances
-// and order as the loop over all pairs.
+// Finds the pairs of a rule, in the order i ascending, then j ascending: the
+// same pairs, distances and order as the loop over all pairs.
 //
 // Atoms are taken in blocks of consecutive positions, and blocks in
 // superblocks. A block (or superblock) is skipped for a block when the gap
-// between their bounding boxes already puts every pair at 15 angstroms or
+// between their bounding boxes already puts every pair at the cutoff or
 // more. The gap is computed with the same rounded operations as a distance,
 // and rounding is monotonic, so no pair with a bin is ever skipped; atoms with
 // a coordinate that is not finite have no bin with any atom and are left out.
@@ -37,20 +44,22 @@ class PairSearch {
 
   // visit(i, j, d, bin) for each pair, i < j.
   template <typename Visit>
-  void for_each_pair(const Structure& structure, Visit&& visit);
+  void for_each_pair(const Structure& structure, const PairRule& rule, Visit&& visit);
 
   // The same pairs grouped by their first atom: visit(i, hits) for each atom i
   // in ascending order.
   template <typename Visit>
-  void for_each_atom(const Structure& structure, Visit&& visit);
+  void for_each_atom(const Structure& structure, const PairRule& rule, Visit&& visit);
 
   // The same pairs as cells of a table laid out [row][column][bin]:
   // visit(i, count, cells) for each atom i in ascending order, with
   // cells[h] = rows[i] + columns[j] + bin for its partners j in ascending
-  // order. (Every hit has a bin: its squared distance is below 225, and the
-  // square root of the largest double below 225 is below 15.)
+  // order. (Every hit has a bin: its squared distance is below the cutoff
+  // squared, at most 225, and the square root of the largest double below
+  // 225 is below 15.)
   template <typename Visit>
-  void for_each_atom_cells(const Structure& structure, const int* rows, const int* columns, Visit&& visit);
+  void for_each_atom_cells(const Structure& structure, const PairRule& rule, const int* rows, const int* columns,
+                           Visit&& visit);
 
  private:
   static constexpr int BlockSize = 16;
@@ -62,7 +71,12 @@ class PairSearch {
 
   // Takes the atoms with finite coordinates; their hits will carry tags[atom]
   // (the atom's position when tags is null).
-  void prepare(const Structure& structure, const int* tags);
+  void prepare(const Structure& structure, const PairRule& rule, const int* tags);
+  // For each searched atom, where its candidates begin (first_scored_) and,
+  // for the rare residue whose excluded neighbours are not all next to it
+  // (a chain that changes and comes back within the separation), the atoms
+  // to leave out.
+  void prepare_separation(const Structure& structure, int min_separation);
   // each_atom(i) for each searched atom i in ascending order, with the runs
   // of its block's near blocks found.
   template <typename EachAtom>
@@ -84,7 +98,11 @@ class PairSearch {
   std::vector<int> original_;     // position in the structure of each searched atom
   std::vector<int> tag_;          // what its hits carry
   std::vector<int> residue_;      // its residue
-  std::vector<int> first_later_;  // first searched atom of a later residue
+  std::vector<int> first_scored_;  // first searched atom of a later residue that the rule scores
+  std::vector<int> scattered_;     // per searched atom: -1, or its residue's entry in scattered_runs_first_
+  std::vector<int> scattered_runs_first_, scattered_lo_, scattered_hi_;  // the atoms to leave out, as runs
+  std::vector<int> clipped_lo_, clipped_hi_;                           // candidate runs without them
+  double cutoff_squared_ = CutoffSquared;
   std::vector<double> x_, y_, z_;
   std::vector<Box> boxes_, super_boxes_;
   std::vector<double> box_lo_[3], box_hi_[3];  // boxes_ axis by axis, whole superblocks
@@ -97,8 +115,8 @@ class PairSearch {
 };
 
 template <typename Visit>
-void PairSearch::for_each_pair(const Structure& structure, Visit&& visit) {
-  for_each_atom(structure, [&](int i, const PairHits& hits) {
+void PairSearch::for_each_pair(const Structure& structure, const PairRule& rule, Visit&& visit) {
+  for_each_atom(structure, rule, [&](int i, const PairHits& hits) {
     for (int h = 0; h < hits.count; ++h) visit(i, hits.atom[h], hits.distance[h], hits.bin[h]);
   });
 }
@@ -116,8 +134,8 @@ void PairSearch::for_each_searched_atom(EachAtom&& each_atom) {
 }
 
 template <typename Visit>
-void PairSearch::for_each_atom(const Structure& structure, Visit&& visit) {
-  prepare(structure, nullptr);
+void PairSearch::for_each_atom(const Structure& structure, const PairRule& rule, Visit&& visit) {
+  prepare(structure, rule, nullptr);
   for_each_searched_atom([&](int i) {
     const int hits = collect_hits(i);
     visit(original_[i], PairHits{hits, hit_atom_.data(), hit_d_.data(), hit_bin_.data()});
@@ -125,9 +143,9 @@ void PairSearch::for_each_atom(const Structure& structure, Visit&& visit) {
 }
 
 template <typename Visit>
-void PairSearch::for_each_atom_cells(const Structure& structure, const int* rows, const int* columns,
-                                     Visit&& visit) {
-  prepare(structure, columns);
+void PairSearch::for_each_atom_cells(const Structure& structure, const PairRule& rule, const int* rows,
+                                     const int* columns, Visit&& visit) {
+  prepare(structure, rule, columns);
   for_each_searched_atom([&](int i) {
     const int hits = collect_cells(i, rows[original_[i]]);
     visit(original_[i], hits, static_cast<const int*>(hit_bin_.data()));

@@ -6,17 +6,17 @@
 
 namespace pairscore {
 
-// One step of avx512_hits: eight atoms from j (those of `valid`).
 namespace {
 
+// One step of avx512_hits: eight atoms from j (those of `valid`).
 __attribute__((target("avx512f,avx512vl"), always_inline)) inline int avx512_hits_step(
     const double* x, const double* y, const double* z, const int* tag, int j, __mmask8 valid, __m512d vx, __m512d vy,
-    __m512d vz, int* hit_atom, double* hit_d2) {
+    __m512d vz, __m512d cutoff_squared, int* hit_atom, double* hit_d2) {
   const __m512d dx = _mm512_sub_pd(_mm512_maskz_loadu_pd(valid, x + j), vx);
   const __m512d dy = _mm512_sub_pd(_mm512_maskz_loadu_pd(valid, y + j), vy);
   const __m512d dz = _mm512_sub_pd(_mm512_maskz_loadu_pd(valid, z + j), vz);
   const __m512d d2 = _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(dx, dx), _mm512_mul_pd(dy, dy)), _mm512_mul_pd(dz, dz));
-  const __mmask8 near = _mm512_mask_cmp_pd_mask(valid, d2, _mm512_set1_pd(CutoffSquared), _CMP_LT_OQ);
+  const __mmask8 near = _mm512_mask_cmp_pd_mask(valid, d2, cutoff_squared, _CMP_LT_OQ);
   // Packed in a register and stored whole: the buffers have room beyond the
   // last hit, and a full store is much cheaper than a compressing one.
   _mm512_storeu_pd(hit_d2, _mm512_maskz_compress_pd(near, d2));
@@ -31,16 +31,17 @@ __attribute__((target("avx512f,avx512vl"), always_inline)) inline int avx512_hit
 __attribute__((target("avx512f,avx512vl"))) int avx512_hits(const double* x, const double* y, const double* z,
                                                               const int* tag, const int* run_lo, const int* run_hi,
                                                               int runs, double xi, double yi, double zi,
-                                                              int* hit_atom, double* hit_d2) {
+                                                              double cutoff_squared, int* hit_atom, double* hit_d2) {
   const __m512d vx = _mm512_set1_pd(xi), vy = _mm512_set1_pd(yi), vz = _mm512_set1_pd(zi);
+  const __m512d cutoff = _mm512_set1_pd(cutoff_squared);
   int hits = 0;
   for (int r = 0; r < runs; ++r) {
     const int hi = run_hi[r];
     int j = run_lo[r];
     for (; j + 8 <= hi; j += 8)
-      hits += avx512_hits_step(x, y, z, tag, j, 0xFF, vx, vy, vz, hit_atom + hits, hit_d2 + hits);
+      hits += avx512_hits_step(x, y, z, tag, j, 0xFF, vx, vy, vz, cutoff, hit_atom + hits, hit_d2 + hits);
     if (j < hi)
-      hits += avx512_hits_step(x, y, z, tag, j, static_cast<__mmask8>((1u << (hi - j)) - 1), vx, vy, vz,
+      hits += avx512_hits_step(x, y, z, tag, j, static_cast<__mmask8>((1u << (hi - j)) - 1), vx, vy, vz, cutoff,
                                hit_atom + hits, hit_d2 + hits);
   }
   return hits;
@@ -74,7 +75,8 @@ __attribute__((target("avx512f"))) void avx512_cells(const double* d2, int count
 }
 
 __attribute__((target("avx512f"))) unsigned avx512_near_boxes(const double* own_lo, const double* own_hi,
-                                                             const double* const lo[3], const double* const hi[3]) {
+                                                             const double* const lo[3], const double* const hi[3],
+                                                             double cutoff_squared) {
   unsigned near = 0;
   for (int half = 0; half < 16; half += 8) {
     __m512d g2 = _mm512_setzero_pd();
@@ -85,7 +87,7 @@ __attribute__((target("avx512f"))) unsigned avx512_near_boxes(const double* own_
       // (gx*gx + gy*gy) + gz*gz, in that order
       g2 = axis == 0 ? _mm512_mul_pd(g, g) : _mm512_add_pd(g2, _mm512_mul_pd(g, g));
     }
-    near |= static_cast<unsigned>(_mm512_cmp_pd_mask(g2, _mm512_set1_pd(CutoffSquared), _CMP_LT_OQ)) << half;
+    near |= static_cast<unsigned>(_mm512_cmp_pd_mask(g2, _mm512_set1_pd(cutoff_squared), _CMP_LT_OQ)) << half;
   }
   return near;
 }

@@ -5,7 +5,8 @@
 namespace pairscore {
 
 int portable_hits(const double* x, const double* y, const double* z, const int* tag, const int* run_lo,
-                  const int* run_hi, int runs, double xi, double yi, double zi, int* hit_atom, double* hit_d2) {
+                  const int* run_hi, int runs, double xi, double yi, double zi, double cutoff_squared, int* hit_atom,
+                  double* hit_d2) {
   int hits = 0;
   for (int r = 0; r < runs; ++r)
     for (int j = run_lo[r]; j < run_hi[r]; ++j) {
@@ -15,7 +16,7 @@ int portable_hits(const double* x, const double* y, const double* z, const int* 
       const double d2 = (dx * dx + dy * dy) + dz * dz;
       hit_atom[hits] = tag[j];
       hit_d2[hits] = d2;
-      hits += d2 < CutoffSquared;
+      hits += d2 < cutoff_squared;
     }
   return hits;
 }

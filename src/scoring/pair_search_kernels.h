@@ -11,10 +11,11 @@
 namespace pairscore {
 
 // Appends to hits, in ascending order, the atoms of each run [run_lo[r],
-// run_hi[r]) whose squared distance to (xi, yi, zi) is below the cutoff
-// squared: their tags and squared distances. Returns the number of hits.
+// run_hi[r]) whose squared distance to (xi, yi, zi) is below cutoff_squared:
+// their tags and squared distances. Returns the number of hits.
 int portable_hits(const double* x, const double* y, const double* z, const int* tag, const int* run_lo,
-                  const int* run_hi, int runs, double xi, double yi, double zi, int* hit_atom, double* hit_d2);
+                  const int* run_hi, int runs, double xi, double yi, double zi, double cutoff_squared, int* hit_atom,
+                  double* hit_d2);
 // d[h] = sqrt(d2[h]) and its bin, for hits.
 void portable_bins(const double* d2, int count, double* d, int* bin);
 // cell[h] = row + column[h] + bin of sqrt(d2[h]), for hits.
@@ -27,7 +28,7 @@ struct PairSearchKernels {
   decltype(&portable_cells) cells;
   // Nothing when boxes are compared one at a time.
   unsigned (*near_boxes)(const double* own_lo, const double* own_hi, const double* const lo[3],
-                         const double* const hi[3]);
+                         const double* const hi[3], double cutoff_squared);
 };
 PairSearchKernels pair_search_kernels(KernelSet kernels);
 
@@ -36,13 +37,14 @@ PairSearchKernels pair_search_kernels(KernelSet kernels);
 // more than the number of candidates, which the kernels may write beyond the
 // last hit.
 int avx512_hits(const double* x, const double* y, const double* z, const int* tag, const int* run_lo,
-                const int* run_hi, int runs, double xi, double yi, double zi, int* hit_atom, double* hit_d2);
+                const int* run_hi, int runs, double xi, double yi, double zi, double cutoff_squared, int* hit_atom,
+                double* hit_d2);
 void avx512_bins(const double* d2, int count, double* d, int* bin);
 void avx512_cells(const double* d2, int count, const int* column, int row, int* cell);
 // Bit k set when box k of the sixteen at lo/hi is within the cutoff of the box
 // (own_lo, own_hi): PairSearch::gap_squared for eight boxes at a time.
 unsigned avx512_near_boxes(const double* own_lo, const double* own_hi, const double* const lo[3],
-                           const double* const hi[3]);
+                           const double* const hi[3], double cutoff_squared);
 #endif
 
 }  // namespace pairscore

@@ -33,11 +33,13 @@ Scorer::Scorer(Scorer&&) noexcept = default;
 Scorer& Scorer::operator=(Scorer&&) noexcept = default;
 
 double Scorer::score(const Structure& structure, const Potential& potential, const Log& log) {
-  return score(structure, potential.kinds(), potential.energies(), log);
+  return score(structure, potential.tables(), log);
 }
 
-double Scorer::score(const Structure& s, const KindMapTable& kinds, const PairPotentialTable& energies,
-                     const Log& log) {
+double Scorer::score(const Structure& s, const ScoringTables& tables, const Log& log) {
+  const KindMapTable& kinds = tables.kinds;
+  const PairPotentialTable& energies = tables.energies;
+  const PairRule rule{tables.form.min_separation, tables.form.max_distance};
   std::vector<int>& first_offset_ = work_->first_offset;
   std::vector<int>& second_offset_ = work_->second_offset;
   std::vector<float>& entries_ = work_->entries;
@@ -58,7 +60,7 @@ double Scorer::score(const Structure& s, const KindMapTable& kinds, const PairPo
   auto add_entries = [&](int count) { total.add(entries_.data(), count); };
   if (log.verbose()) {
     // The warnings name the atoms, so the hits carry positions.
-    search_.for_each_atom(s, [&](int i, const PairHits& hits) {
+    search_.for_each_atom(s, rule, [&](int i, const PairHits& hits) {
       warn_close_contacts(s, i, hits, log);
       for (int h = 0; h < hits.count; ++h)
         entries_[h] = energy[first_offset_[i] + second_offset_[hits.atom[h]] + hits.bin[h]];
@@ -66,7 +68,8 @@ double Scorer::score(const Structure& s, const KindMapTable& kinds, const PairPo
     });
   } else {
     // Quiet: the search gives each pair's table cell.
-    search_.for_each_atom_cells(s, first_offset_.data(), second_offset_.data(), [&](int, int count, const int* cells) {
+    search_.for_each_atom_cells(s, rule, first_offset_.data(), second_offset_.data(),
+                                [&](int, int count, const int* cells) {
       for (int h = 0; h < count; ++h) entries_[h] = energy[cells[h]];
       add_entries(count);
     });
@@ -75,13 +78,15 @@ double Scorer::score(const Structure& s, const KindMapTable& kinds, const PairPo
 }
 
 std::vector<double> Scorer::residue_energies(const Structure& structure, const Potential& potential) {
-  return residue_energies(structure, potential.kinds(), potential.energies());
+  return residue_energies(structure, potential.tables());
 }
 
-std::vector<double> Scorer::residue_energies(const Structure& s, const KindMapTable& kinds,
-                                             const PairPotentialTable& energies) {
+std::vector<double> Scorer::residue_energies(const Structure& s, const ScoringTables& tables) {
+  const KindMapTable& kinds = tables.kinds;
+  const PairPotentialTable& energies = tables.energies;
   std::vector<double> result(static_cast<std::size_t>(s.nresidues), 0.0);
-  work_->search.for_each_pair(s, [&](int i, int j, double, int bin) {
+  const PairRule rule{tables.form.min_separation, tables.form.max_distance};
+  work_->search.for_each_pair(s, rule, [&](int i, int j, double, int bin) {
     const double half =
         0.5 * static_cast<double>(energies.at(kinds.kind_of_type[s.atom_type[i]], kinds.kind_of_type[s.atom_type[j]], bin));
     result[s.atom_residue[i]] += half;

@@ -13,6 +13,11 @@ prefix=$work
 cmake --install "$build" --prefix "$prefix" >/dev/null
 check "installs the four programs" test -x "$prefix/bin/pairscore" -a -x "$prefix/bin/pairscore-count" -a -x "$prefix/bin/pairscore-residues" -a -x "$prefix/bin/pairscore-table"
 check "installs the default potential" cmp -s "$prefix/share/pairscore/kivex.1" data/kivex.1
+check "and the refined one beside it" cmp -s "$prefix/share/pairscore/refined/form.txt" data/refined/form.txt
+check "with its kind map" cmp -s "$prefix/share/pairscore/refined/amino.dat" data/amino.dat
+refined=$(DATADIR="$prefix/share/pairscore/refined" ${PAIRSCORE_EMULATOR:-} "$prefix/bin/pairscore" examples/1ejg.pdb)
+check "which the installed program scores as the build does" test "$refined" = \
+  "$(DATADIR=data/refined ${PAIRSCORE_EMULATOR:-} "$build/pairscore" examples/1ejg.pdb)"
 for page in pairscore pairscore-count pairscore-residues pairscore-table; do
   check "installs $page(1)" test -f "$prefix/share/man/man1/$page.1"
 done

@@ -77,6 +77,16 @@ expect "the row message comes before the bad-count stop" 1 '' "Nobs:1 nan 7\n\nE
 sed -e '2s/.*/1 1 1/' -e '$s/.*/20/' potential/kivex.1 >"$work/d/kivex.1"
 expect "rows of the wrong length are reported, the load goes on" 0 'ala_gly.pdb -0.007994\n' 'Nobs:1 1 1\n\nNobs0:20\n\n' \
   env DATADIR="$work/d" "$pairscore" ala_gly.pdb
+cp potential/kivex.1 "$work/d/kivex.1"
+printf 'pairscore-form 1\ncutoff 12\n' >"$work/d/form.txt"
+expect "a form file with an unknown key" 1 '' "Error, bad form file $work/d/form.txt: line 2: unknown key 'cutoff' (the keys are min-separation, max-distance and pseudocount)\n" \
+  env DATADIR="$work/d" "$pairscore" ala_gly.pdb
+printf 'pairscore-form 1\nmax-distance 16\n' >"$work/d/form.txt"
+expect "a form file with an impossible value" 1 '' "Error, bad form file $work/d/form.txt: line 2: max-distance must be a multiple of 0.5 above 0 and at most 15\n" \
+  env DATADIR="$work/d" "$pairscore" ala_gly.pdb
+printf 'pairscore-form 1\nmax-distance 1\n' >"$work/d/form.txt"
+expect "a form whose cut-off leaves out every pair of the fixture" 0 'ala_gly.pdb 0.000000\n' '' env DATADIR="$work/d" "$pairscore" ala_gly.pdb
+rm "$work/d/form.txt"
 { echo title; for k in $(seq 168); do echo "ATOM ALA CA 0 0"; done; } >"$work/d/amino.dat"
 expect "a 168th kind" 1 '' "Error, too many atom kinds in $work/d/amino.dat\n" env DATADIR="$work/d" "$pairscore" ala_gly.pdb
 

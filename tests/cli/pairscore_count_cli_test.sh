@@ -28,6 +28,43 @@ cp "$work/direct" "$work/derived/kivex.1"
 DATADIR="$work/derived" "$pairscore" ala_gly.pdb >"$work/score" 2>"$work/err"
 check "pairscore loads the written counts without a message" test $? = 0 -a ! -s "$work/err"
 
+# A potential of another form: its form.txt beside the counts, which are
+# taken without the pairs of near neighbours in the chain.
+bin_total() {  # bin_total FILE BIN: the sum of the counts of one bin's block
+  awk -v bin="bin $2:" 'index($0, bin) == 1 { on = 1; next } /:/ { on = 0 } on { for (k = 1; k <= NF; k++) sum += $k }
+    END { print sum + 0 }' "$1"
+}
+mkdir "$work/refined"
+"$count" -k potential/amino.dat --min-separation 3 --max-distance 12 --pseudocount 1 -o "$work/refined/kivex.1" \
+  ../../examples/native.pdb 2>/dev/null
+check "a form of its own: form.txt beside the counts" test "$(cat "$work/refined/form.txt")" = "pairscore-form 1
+min-separation 3
+max-distance 12
+pseudocount 1"
+"$count" -k potential/amino.dat -o "$work/classic" ../../examples/native.pdb 2>/dev/null
+check "the classic counts have the bonds of neighbouring residues at 1-1.5 A" test "$(bin_total "$work/classic" 2)" -gt 0
+check "counted at separation 3, they are gone" test "$(bin_total "$work/refined/kivex.1" 2)" = 0
+check "and the far pairs are still counted to 15 A" test "$(bin_total "$work/refined/kivex.1" 29)" -gt 0
+cp potential/amino.dat "$work/refined/"
+DATADIR="$work/refined" "$pairscore" -V ala_gly.pdb 2>&1 >/dev/null | grep -e '^form' -e form.txt >"$work/err"
+check "pairscore -V names the form it loads" test "$(cat "$work/err")" = "reading file: $work/refined/form.txt
+form: min-separation=3;max-distance=12;pseudocount=1"
+"$count" -k potential/amino.dat --min-separation 3 ala_gly.pdb >/dev/null 2>"$work/err"
+check "another form needs -o" test $? = 1 -a "$(head -1 "$work/err")" = \
+  "pairscore-count: a potential of another form than the classic one needs -o: its form.txt goes beside the counts"
+"$count" -k potential/amino.dat -o "$work/refined/kivex.1" ala_gly.pdb 2>"$work/err"
+check "classic counts beside a form file of another form are refused" test $? = 1 -a "$(head -1 "$work/err")" = \
+  "pairscore-count: $work/refined/form.txt states another form; remove it, or give its --min-separation, --max-distance and --pseudocount"
+while IFS='|' read -r option message; do
+  "$count" -k potential/amino.dat $option -o "$work/bad" ala_gly.pdb 2>"$work/err"
+  check "$option: status 1" test $? = 1 -a "$(head -1 "$work/err")" = "pairscore-count: $message"
+done <<'BAD'
+--max-distance=12.3|max-distance must be a multiple of 0.5 above 0 and at most 15
+--min-separation=0|min-separation must be a whole number of at least 1
+--pseudocount=-1|pseudocount must be a number from 0 to 1e6
+--pseudocount=lots|pseudocount needs a number, not 'lots'
+BAD
+
 "$count" --help >"$work/help"
 check "--help prints usage, status 0" grep -q '^Usage: pairscore-count' "$work/help"
 check "--version" test "$("$count" --version | cut -d' ' -f1)" = pairscore-count

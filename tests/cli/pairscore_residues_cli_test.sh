@@ -16,7 +16,9 @@ close_contact.pdb${tab}A${tab}102${tab}${tab}HOH${tab}0.000000"
 DATADIR=potential "$residues" -o "$work/table" --nosym ala_gly.pdb
 check "-o writes the table; --nosym keeps the orders apart" test "$(tail -1 "$work/table" | cut -f6)" = 0.001496
 check "--help" grep -q '^Usage: pairscore-residues' <("$residues" --help)
-check "--version" test "$("$residues" --version | cut -d' ' -f1)" = pairscore-residues
+check "--version names the tool and the form of the potential" test "$(DATADIR=potential "$residues" --version)" = \
+  "pairscore-residues $("$residues" --version | head -1 | cut -d' ' -f2)
+potential form in potential: classic"
 "$residues" --bogus 2>/dev/null
 check "an unknown option: status 1" test $? = 1
 "$residues" -nosym ala_gly.pdb 2>"$work/err"

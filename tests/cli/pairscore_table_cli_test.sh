@@ -81,7 +81,7 @@ check "--nosym as pairscore -nosym" test "$(cat "$work/got")" = "$("$pairscore" 
 printf '%s\n' $d/ala_gly.pdb $d/gly_ala.pdb | "$table" -l - -o "$work/listed"
 check "-l and -o" test "$(wc -l <"$work/listed")" = 3
 check "--help" grep -q '^Usage: pairscore-table' <("$table" --help)
-check "--version" test "$("$table" --version | cut -d' ' -f1)" = pairscore-table
+check "--version" test "$("$table" --version | head -1 | cut -d' ' -f1)" = pairscore-table
 # The same rows from the mmCIF and gzipped forms of the same atoms (models and HETATM residues included).
 if [[ -x "$converter" ]]; then
   for f in $d/nmr_two_models.pdb $d/table/selenomethionine.pdb $d/altloc_conformers.pdb; do

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# The shipped pair-count file is rebuilt byte for byte from the training set,
-# when the shared structures are present (skipped, exit 77, when not).
+# The shipped potentials, classic and refined, are rebuilt byte for byte from
+# the training set by tools/rebuild-potential.sh, when the shared structures
+# are present (skipped, exit 77, when not).
 #   usage: rebuild_potential_test.sh SOURCE_DIR PROGRAM_DIR
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 cd "$1" || exit 1
 if [[ ! -d ../shared/structures/train ]]; then
   echo "skipped: no ../shared/structures/train"
   exit 77  # reported as skipped
 fi
-out=$(mktemp)
-trap 'rm -f "$out"' EXIT
-find ../shared/structures/train -maxdepth 1 -type f -print0 | xargs -0 "$2/pairscore-count" -k data/amino.dat -o "$out"
-if cmp -s "$out" data/kivex.1; then echo "1 passed, 0 failed"; else echo "FAIL: data/kivex.1 differs from a rebuild"; echo "0 passed, 1 failed"; exit 1; fi
+bash tools/rebuild-potential.sh "$work" ../shared/structures/train "$2" 2>/dev/null
+for file in kivex.1 refined/kivex.1 refined/form.txt; do
+  check "data/$file is rebuilt byte for byte" cmp -s "$work/$file" "data/$file"
+done
+finish

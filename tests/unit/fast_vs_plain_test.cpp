@@ -21,15 +21,18 @@ using Tables = testing::RandomTables;
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // A chain that wanders through a box, residues of 1 to 14 atoms, with atoms
-// placed exactly at bin edges, at 2.0 and 15.0, and a step away from them.
+// placed exactly at bin edges, at 2.0 and 15.0, and a step away from them; now
+// and then a new chain begins, or an earlier one comes back.
 Structure random_structure(std::mt19937_64& random, int natoms, double box) {
   Structure s;
   s.clear();
   std::uniform_real_distribution<double> step(-2.0, 2.0), unit(0.0, 1.0);
   std::array<double, 3> at{box / 2, box / 2, box / 2};
   const int last_type = AtomTypeCount - 1;
+  std::string chain = "A";
   while (s.natoms < natoms) {
-    s.add_residue(ResidueNames[random() % ResidueCount]);
+    if (random() % 12 == 0) chain = std::string(1, static_cast<char>('A' + random() % 3));
+    s.add_residue(ResidueNames[random() % ResidueCount], chain);
     int size = 1 + static_cast<int>(random() % 14);
     for (int k = 0; k < size && s.natoms < natoms; ++k) {
       std::array<double, 3> xyz = at;
@@ -63,26 +66,37 @@ Structure random_structure(std::mt19937_64& random, int natoms, double box) {
 class FastVsPlain : public ::testing::Test {
  protected:
   double score(const Structure& s, const KindMapTable& kinds, const PairPotentialTable& potential, int verbosity) {
-    return scorer.score(s, kinds, potential, Log{stderr, verbosity});
+    return scorer.score(s, {kinds, potential}, Log{stderr, verbosity});
   }
 
   Scorer scorer;
 };
 
+// Every round in the classic form and in one of the others, with a table of
+// that form (no energy from its cut-off on).
 TEST_F(FastVsPlain, TotalsAndWarningsAreBitIdentical) {
   std::mt19937_64 random(2024);
+  const PotentialForm forms[] = {{3, 12, 1}, {2, 15, 0}, {4, 7.5, 0.5}, {1, 0.5, 0}};
   for (int round = 0; round < 48; ++round) {
     Tables tables(random, 1 + static_cast<int>(random() % 40));
     int natoms = round < 40 ? 1 + static_cast<int>(random() % 400) : 2000 + static_cast<int>(random() % 3000);
     double box = 5.0 + static_cast<double>(random() % 80);
     Structure s = random_structure(random, natoms, box);
-    for (int verbosity : {0, 1}) {
-      double fast = 0, plain_total = 0;
-      std::string fast_err = stderr_of([&] { fast = score(s, tables.kinds, tables.potential, verbosity); });
-      std::string plain_err =
-          stderr_of([&] { plain_total = plain::score(s, tables.kinds, tables.potential, verbosity); });
-      ASSERT_TRUE(same_bits(fast, plain_total)) << "round " << round << ": " << fast << " vs " << plain_total;
-      ASSERT_EQ(fast_err, plain_err) << "round " << round;
+    for (const PotentialForm& form : {PotentialForm{}, forms[round % 4]}) {
+      PairPotentialTable table = tables.potential;
+      for (int i = 0; i < MaxKinds; ++i)
+        for (int j = 0; j < MaxKinds; ++j)
+          for (int b = form.scored_bins(); b < DistanceBinCount; ++b) table.at(i, j, b) = 0;
+      for (int verbosity : {0, 1}) {
+        double fast = 0, plain_total = 0;
+        std::string fast_err =
+            stderr_of([&] { fast = scorer.score(s, {tables.kinds, table, form}, Log{stderr, verbosity}); });
+        std::string plain_err =
+            stderr_of([&] { plain_total = plain::score(s, tables.kinds, table, verbosity, form); });
+        ASSERT_TRUE(same_bits(fast, plain_total))
+            << "round " << round << ", " << form_summary(form) << ": " << fast << " vs " << plain_total;
+        ASSERT_EQ(fast_err, plain_err) << "round " << round << ", " << form_summary(form);
+      }
     }
   }
 }

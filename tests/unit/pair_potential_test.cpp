@@ -161,8 +161,9 @@ namespace pairscore {
 namespace {
 
 // The energies eight at a time are the energies one by one, bit for bit: the
-// shipped counts and random ones (whole numbers of every size, fractions,
-// zeros, pairs without reference counts), pooled and not.
+// ratios of the shipped counts and of random ones (whole numbers of every
+// size, fractions, zeros, pairs without reference counts), pooled and not,
+// with and without a pseudocount.
 TEST(PairPotential, VectorKernelGivesTheSameBitsAsTheLibraryLog) {
 #if PAIRSCORE_X86_KERNELS
   if (!use_kernels(KernelSet::Avx512)) GTEST_SKIP() << "no AVX-512 on this processor";
@@ -191,11 +192,16 @@ TEST(PairPotential, VectorKernelGivesTheSameBitsAsTheLibraryLog) {
           double row[DistanceBinCount];
           for (int b = 0; b < DistanceBinCount; ++b)
             row[b] = counts->at(i, j, b) + (pooled && j != i ? counts->at(j, i, b) : 0.0);
-          float vector[DistanceBinCount], portable[DistanceBinCount];
-          avx512_energy_row(row, row[ReferenceBin], scale, vector);
-          portable_energy_row(row, row[ReferenceBin], scale, portable);
-          ASSERT_EQ(std::memcmp(vector, portable, sizeof vector), 0)
-              << "kinds " << i << ", " << j << (pooled ? " pooled" : " apart");
+          for (double pseudocount : {0.0, 1.0}) {
+            double ratio[DistanceBinCount];
+            for (int b = 0; b < DistanceBinCount; ++b)
+              ratio[b] = count_ratio(row[b], scale[b] * row[ReferenceBin], pseudocount);
+            float vector[DistanceBinCount], portable[DistanceBinCount];
+            avx512_energies_of_ratios(ratio, vector);
+            portable_energies_of_ratios(ratio, portable);
+            ASSERT_EQ(std::memcmp(vector, portable, sizeof vector), 0)
+                << "kinds " << i << ", " << j << (pooled ? " pooled" : " apart") << ", pseudocount " << pseudocount;
+          }
         }
   }
 #else

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
+#include <vector>
 
 #include "pairscore/potential/distance_bins.h"
 #include "test_support.h"
@@ -42,7 +44,7 @@ struct ScoringTest : ::testing::Test {
     return s;
   }
   double total(const Structure& s, int verbosity = 0) {
-    return Scorer().score(s, kinds, potential, Log{stderr, verbosity});
+    return Scorer().score(s, {kinds, potential}, Log{stderr, verbosity});
   }
 };
 
@@ -106,6 +108,76 @@ TEST_F(ScoringTest, NonFiniteCoordinatesAddNothing) {
 TEST_F(ScoringTest, ANegativeInfiniteEntryMakesTheTotalNegativeInfinite) {
   potential.at(1, 2, 8) = -std::numeric_limits<float>::infinity();
   EXPECT_EQ(total(line_of({{"ALA", 0}, {"GLY", 4}, {"ALA", 40}})), -std::numeric_limits<double>::infinity());
+}
+
+}  // namespace
+}  // namespace pairscore
+
+namespace pairscore {
+namespace {
+
+using testing::atom_line;
+
+// One CA per residue on the x axis, as (chain, residue name, number,
+// insertion code, x); which pairs a minimum separation leaves out.
+struct SeparationCase {
+  const char* what;
+  std::vector<std::tuple<char, const char*, int, char, double>> residues;
+  int min_separation;
+  std::vector<std::pair<int, int>> scored;  // residue indices
+};
+
+TEST_F(ScoringTest, TheMinimumSeparationLeavesOutNeighboursInTheChainOnly) {
+  const SeparationCase cases[] = {
+      {"chain start and end, and across chains",
+       {{'A', "ALA", 1, ' ', 0}, {'A', "ALA", 2, ' ', 2}, {'A', "ALA", 3, ' ', 4}, {'A', "ALA", 4, ' ', 6},
+        {'B', "ALA", 1, ' ', 8}, {'B', "ALA", 2, ' ', 10}},
+       3,
+       {{0, 3}, {0, 4}, {0, 5}, {1, 4}, {1, 5}, {2, 4}, {2, 5}, {3, 4}, {3, 5}}},
+      {"insertion codes make residues of their own",
+       {{'A', "ALA", 52, ' ', 0}, {'A', "ALA", 52, 'A', 3}, {'A', "ALA", 53, ' ', 6}}, 2, {{0, 2}}},
+      {"a chain that comes back within the separation",
+       {{'A', "ALA", 1, ' ', 0}, {'B', "ALA", 1, ' ', 3}, {'A', "ALA", 2, ' ', 6}, {'A', "ALA", 5, ' ', 9}},
+       3,
+       {{0, 1}, {0, 3}, {1, 2}, {1, 3}}},
+      {"residues without scored atoms count in file order",
+       {{'A', "ALA", 1, ' ', 0}, {'A', "HOH", 2, ' ', 3}, {'A', "ALA", 3, ' ', 6}}, 3, {}},
+      {"... and at separation 2 the residues two apart score",
+       {{'A', "ALA", 1, ' ', 0}, {'A', "HOH", 2, ' ', 3}, {'A', "ALA", 3, ' ', 6}}, 2, {{0, 2}}},
+      {"separation 1 is every pair of different residues",
+       {{'A', "ALA", 1, ' ', 0}, {'A', "ALA", 2, ' ', 3}, {'A', "ALA", 3, ' ', 6}}, 1, {{0, 1}, {0, 2}, {1, 2}}},
+  };
+  for (const SeparationCase& c : cases) {
+    std::string text;
+    for (const auto& [chain, name, number, insertion, x] : c.residues)
+      text += atom_line(std::string(name) == "HOH" ? "O" : "CA", name, number, x, 0, 0, chain, insertion);
+    const Structure s = testing::parse(text);
+    double expected = 0;
+    for (const auto& [i, j] : c.scored)
+      expected += entry(1, 1, distance_bin(std::get<4>(c.residues[j]) - std::get<4>(c.residues[i])));
+    const ScoringTables tables{kinds, potential, PotentialForm{c.min_separation, CutoffDistance, 0}};
+    EXPECT_EQ(Scorer().score(s, tables), expected) << c.what;
+    // The residue energies split the same pairs.
+    double split = 0;
+    for (double e : Scorer().residue_energies(s, tables)) split += e;
+    EXPECT_EQ(split, expected) << c.what;
+  }
+}
+
+TEST_F(ScoringTest, PairsAtTheCutOffOrBeyondAddNothing) {
+  // Even where the table has energies beyond the cut-off, as a table of the
+  // form would not.
+  const ScoringTables tables{kinds, potential, PotentialForm{1, 12, 0}};
+  const double below = std::nextafter(12.0, 0.0);
+  EXPECT_EQ(Scorer().score(line_of({{"ALA", 0}, {"ALA", 12.0}}), tables), 0.0);
+  EXPECT_EQ(Scorer().score(line_of({{"ALA", 0}, {"ALA", below}}), tables), entry(1, 1, 23));
+  EXPECT_EQ(Scorer().score(line_of({{"ALA", 0}, {"ALA", 12.0}}), {kinds, potential}), entry(1, 1, 24));
+  // Along a diagonal the squared distance 144 is reached by rounding.
+  Structure diagonal = line_of({{"ALA", 0}, {"ALA", 0}});
+  diagonal.atom_xyz[1] = {12 / std::sqrt(3.0), 12 / std::sqrt(3.0), 12 / std::sqrt(3.0)};
+  const auto& p = diagonal.atom_xyz[1];
+  const double d = std::sqrt((p[0] * p[0] + p[1] * p[1]) + p[2] * p[2]);
+  EXPECT_EQ(Scorer().score(diagonal, tables), d < 12 ? entry(1, 1, 23) : 0.0);
 }
 
 }  // namespace

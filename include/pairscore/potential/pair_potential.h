@@ -5,6 +5,7 @@
 #include "pairscore/io/log.h"
 #include "pairscore/potential/kind_map.h"
 #include "pairscore/potential/kind_pair_table.h"
+#include "pairscore/potential/potential_form.h"
 
 namespace pairscore {
 
@@ -18,8 +19,11 @@ struct PairPotentialTable : KindPairTable<float> {
   PairPotentialTable() : KindPairTable<float>(MaxKinds) {}
 };
 
-// -0.01 ln(N / ((r_b / 14.75)^1.61 N_ref)) capped at 0.1, and 0.1 for N = 0.
-double pair_energy(double count, double reference_count, int bin);
+// The energy of a count N in bin b: with e = (r_b / 14.75)^1.61 N_ref the
+// expected count, -0.01 ln(N / e) capped at 0.1, and 0.1 for N = 0; with a
+// pseudocount lambda, -0.01 ln((N + lambda e) / ((1 + lambda) e)) capped at
+// 0.1, and 0.1 where N and e are both 0.
+double pair_energy(double count, double reference_count, int bin, double pseudocount = 0);
 
 // Reads a pair-count file ("kivex.1") for nkind kinds from its text; `path`
 // names it in messages. Rows of the wrong length are reported to `log`;
@@ -27,14 +31,17 @@ double pair_energy(double count, double reference_count, int bin);
 void parse_pair_counts(std::string_view bytes, const std::string& path, int nkind, PairCountTable& counts,
                        const Log& log = {});
 
-// Energies from counts, with the two orders of each kind pair pooled or not;
+// Energies from counts, with the two orders of each kind pair pooled or not,
+// in the given form (its pseudocount, and 0 for the bins it does not score);
 // eight at a time with AVX-512 where the processor has it: the same bits.
-void build_pair_potential(const PairCountTable& counts, bool pooled, PairPotentialTable& potential);
+void build_pair_potential(const PairCountTable& counts, bool pooled, PairPotentialTable& potential,
+                          const PotentialForm& form = {});
 
 // The same energies straight from a pair-count file's text, without a count
 // table, when the file has the regular shape (each header with its ':', every
 // row with nkind counts in range); false otherwise, having written nothing to
 // any log (read it with parse_pair_counts then, for the diagnostics).
-bool build_pair_potential_from_text(std::string_view bytes, int nkind, bool pooled, PairPotentialTable& potential);
+bool build_pair_potential_from_text(std::string_view bytes, int nkind, bool pooled, PairPotentialTable& potential,
+                                    const PotentialForm& form = {});
 
 }  // namespace pairscore

@@ -5,20 +5,32 @@
 #include "pairscore/io/log.h"
 #include "pairscore/potential/kind_map.h"
 #include "pairscore/potential/pair_potential.h"
+#include "pairscore/potential/potential_form.h"
 
 namespace pairscore {
 
+// What a scorer reads of a potential: the kinds of the atom types, the
+// energies and the form (which pairs score).
+struct ScoringTables {
+  const KindMapTable& kinds;
+  const PairPotentialTable& energies;
+  PotentialForm form = {};
+};
+
 // A pair potential: the atom-kind map, the pair-count file's text (kept, so
 // that the energies can be built again with the two orders of a kind pair
-// pooled or apart) and the energy table. Loading writes its diagnostics to
+// pooled or apart), its form and the energy table. Loading writes its diagnostics to
 // the log it is given and throws PotentialError when a file cannot be read
 // or is malformed. Once loaded it is only read, and
 // one potential can serve any number of scorers, in any number of threads.
 class Potential {
  public:
-  // The atom-kind map and the pair-count file at these paths.
-  static Potential load(const std::string& kinds_path, const std::string& counts_path, bool pooled, const Log& log);
-  // "amino.dat" and "kivex.1" in `directory`.
+  // The atom-kind map and the pair-count file at these paths, in the form
+  // of the form file at `form_path` (the classic form when it is empty or no
+  // such file exists).
+  static Potential load(const std::string& kinds_path, const std::string& counts_path, bool pooled, const Log& log,
+                        const std::string& form_path = {});
+  // "amino.dat", "kivex.1" and, when it is there, "form.txt" in `directory`.
   static Potential load_directory(const std::string& directory, bool pooled, const Log& log);
 
   // The energies again, pooled or not, from the counts kept.
@@ -27,6 +39,8 @@ class Potential {
   bool pooled() const { return pooled_; }
   const KindMapTable& kinds() const { return kinds_; }
   const PairPotentialTable& energies() const { return energies_; }
+  const PotentialForm& form() const { return form_; }
+  ScoringTables tables() const { return {kinds_, energies_, form_}; }
 
  private:
   // The energies from the pair-count file's text in counts_text_, read for
@@ -36,6 +50,7 @@ class Potential {
   KindMapTable kinds_;
   ByteBuffer counts_text_;
   std::string counts_name_;
+  PotentialForm form_;
   PairPotentialTable energies_;
   bool pooled_ = true;
 };

@@ -12,13 +12,15 @@ struct PotentialError : std::runtime_error {
     EndOfFile,     // the pair-count file ends before its last row
     BadCount,      // a count that is negative, infinite, not a number or above 1e300
     TooManyKinds,  // the atom-kind map starts more kinds than there is room for
+    BadForm,       // a form file with an unknown key or an impossible value
   };
 
   PotentialError(Problem problem, std::string path, std::string header = {});
 
   Problem problem;
   std::string path;
-  // BadHeader: the header line as it was read, with the newline that ended it.
+  // BadHeader: the header line as it was read, with the newline that ended
+  // it; BadForm: where and what is wrong.
   std::string header;
 };
 

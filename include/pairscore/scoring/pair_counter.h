@@ -13,10 +13,11 @@ namespace pairscore {
 class PairSearch;
 
 // Observed pair counts [kind of the earlier atom][kind of the later atom][bin],
-// summed over structures: exactly the pairs that the scorer adds up.
+// summed over structures: exactly the pairs that the scorer adds up with a
+// potential of this minimum separation, to 15 angstroms whatever its cut-off.
 class PairCounter {
  public:
-  explicit PairCounter(const KindMapTable& kinds);
+  explicit PairCounter(const KindMapTable& kinds, int min_separation = 1);
   ~PairCounter();
 
   void add(const Structure& structure);
@@ -40,6 +41,7 @@ class PairCounter {
 
  private:
   const KindMapTable& kinds_;
+  int min_separation_;
   KindPairTable<std::uint64_t> counts_;
   std::unique_ptr<PairSearch> search_;
 };

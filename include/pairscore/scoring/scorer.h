@@ -3,19 +3,17 @@
 #include <vector>
 
 #include "pairscore/io/log.h"
-#include "pairscore/potential/kind_map.h"
-#include "pairscore/potential/pair_potential.h"
 #include "pairscore/potential/potential.h"
 #include "pairscore/structure/structure.h"
 
 namespace pairscore {
 
 // Scores structures: the sum of the pair energy over every pair of scored
-// atoms in different residues closer than 15 angstroms, each pair's entry
-// widened to double and added in pair order (by first atom, then second).
-// A scorer owns the working arrays of its pair search, reused from structure
-// to structure: one scorer serves one thread, and any number of scorers may
-// share one potential.
+// atoms in different residues closer than 15 angstroms that the potential's
+// form scores, each pair's entry widened to double and added in pair order
+// (by first atom, then second). A scorer owns the working arrays of its pair
+// search, reused from structure to structure: one scorer serves one thread,
+// and any number of scorers may share one potential.
 class Scorer {
  public:
   Scorer();
@@ -25,16 +23,14 @@ class Scorer {
 
   // The total; with a verbose log, the close-contact warnings.
   double score(const Structure& structure, const Potential& potential, const Log& log = {});
-  double score(const Structure& structure, const KindMapTable& kinds, const PairPotentialTable& energies,
-               const Log& log = {});
+  double score(const Structure& structure, const ScoringTables& tables, const Log& log = {});
 
   // The energy split over the residues: each pair's entry, the same pairs and
   // entries that score() adds up, goes half to the residue of each of its two
   // atoms. They add up to the total, up to the rounding of another order of
   // summation.
   std::vector<double> residue_energies(const Structure& structure, const Potential& potential);
-  std::vector<double> residue_energies(const Structure& structure, const KindMapTable& kinds,
-                                       const PairPotentialTable& energies);
+  std::vector<double> residue_energies(const Structure& structure, const ScoringTables& tables);
 
  private:
   struct Workspace;  // the pair search and the arrays it fills

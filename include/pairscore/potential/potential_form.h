@@ -1,0 +1,63 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "pairscore/potential/distance_bins.h"
+
+namespace pairscore {
+
+// The form of a potential: which pairs it scores and how its energies come
+// from the counts. The classic form is the default; a potential directory
+// states another in its form file ("form.txt").
+struct PotentialForm {
+  // Two atoms of the same chain whose residues are fewer than this many
+  // residues apart in file order are neither counted nor scored (1: every
+  // pair of different residues is).
+  int min_separation = 1;
+  // Pairs at this distance or beyond add nothing (their bins score 0); a
+  // multiple of the bin width, at most CutoffDistance. The counts are still
+  // taken to CutoffDistance: the reference is the last bin's.
+  double max_distance = CutoffDistance;
+  // lambda of -0.01 ln((N + lambda e) / ((1 + lambda) e)), e the bin's
+  // expected count; 0 is -0.01 ln(N / e).
+  double pseudocount = 0;
+
+  bool classic() const { return *this == PotentialForm{}; }
+  // The bins that score: those below max_distance.
+  int scored_bins() const { return static_cast<int>(max_distance / BinWidth); }
+  bool operator==(const PotentialForm&) const = default;
+};
+
+// The form file's name in a potential directory.
+constexpr std::string_view FormFileName = "form.txt";
+
+// The text of a form file:
+//
+//   pairscore-form 1
+//   min-separation 3
+//   max-distance 12
+//   pseudocount 1
+//
+// The first line names the syntax and its version; every other line is a key
+// and a value ("#" begins a comment, blank lines are skipped), each key at
+// most once, missing keys taking the classic values.
+std::string form_file_text(const PotentialForm& form);
+
+// Sets one key of the form from its text ("min-separation", "3"); returns
+// what is wrong when the key is unknown or the value impossible, else "".
+std::string set_form_value(PotentialForm& form, std::string_view key, std::string_view value);
+
+// Reads a form file's text; `path` names it in the error. Throws
+// PotentialError (BadForm) for a file of another syntax or version, an
+// unknown or repeated key, or an impossible value.
+PotentialForm parse_form(std::string_view text, const std::string& path);
+
+// The form stated by the form file at `path`; the classic form when no such
+// file exists. Throws PotentialError when it cannot be read or is malformed.
+PotentialForm read_form_file(const std::string& path);
+
+// "classic", or the keys and values of the form file in one line
+// ("min-separation=3;max-distance=12;pseudocount=1"), for reports.
+std::string form_summary(const PotentialForm& form);
+
+}  // namespace pairscore

@@ -1,0 +1,116 @@
+#include "pairscore/potential/potential_form.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "pairscore/io/number_parser.h"
+#include "pairscore/potential/potential_error.h"
+
+namespace pairscore {
+
+namespace {
+
+constexpr std::string_view FormSyntax = "pairscore-form";
+constexpr int FormVersion = 1;
+
+// The shortest text that reads back to the same double.
+std::string number_text(double value) {
+  char text[40];
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, value);
+    if (std::strtod(text, nullptr) == value) break;
+  }
+  return text;
+}
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// The whole of `text` as a number; false when it holds anything else.
+bool whole_number(std::string_view text, double& value) {
+  const char* end = text.data() + text.size();
+  const char* stop = parse_double(text.data(), end, value);
+  return stop == end && !text.empty();
+}
+
+}  // namespace
+
+std::string form_file_text(const PotentialForm& form) {
+  return std::string(FormSyntax) + " " + std::to_string(FormVersion) + "\n" +
+         "min-separation " + std::to_string(form.min_separation) + "\n" +
+         "max-distance " + number_text(form.max_distance) + "\n" +
+         "pseudocount " + number_text(form.pseudocount) + "\n";
+}
+
+std::string form_summary(const PotentialForm& form) {
+  if (form.classic()) return "classic";
+  return "min-separation=" + std::to_string(form.min_separation) + ";max-distance=" + number_text(form.max_distance) +
+         ";pseudocount=" + number_text(form.pseudocount);
+}
+
+std::string set_form_value(PotentialForm& form, std::string_view key, std::string_view value) {
+  double number = 0;
+  const std::string name(key);
+  const bool known = key == "min-separation" || key == "max-distance" || key == "pseudocount";
+  if (!known) return "unknown key '" + name + "' (the keys are min-separation, max-distance and pseudocount)";
+  if (!whole_number(trimmed(value), number) || !std::isfinite(number))
+    return name + " needs a number, not '" + std::string(value) + "'";
+  if (key == "min-separation") {
+    if (number < 1 || number > 1000000 || number != std::floor(number))
+      return "min-separation must be a whole number of at least 1";
+    form.min_separation = static_cast<int>(number);
+  } else if (key == "max-distance") {
+    if (!(number > 0 && number <= CutoffDistance) || std::fmod(number, BinWidth) != 0)
+      return "max-distance must be a multiple of 0.5 above 0 and at most 15";
+    form.max_distance = number;
+  } else {
+    if (!(number >= 0) || number > 1e6) return "pseudocount must be a number from 0 to 1e6";
+    form.pseudocount = number == 0 ? 0.0 : number;  // "-0" is 0
+  }
+  return {};
+}
+
+PotentialForm parse_form(std::string_view text, const std::string& path) {
+  PotentialForm form;
+  int line_number = 0;
+  bool versioned = false;
+  std::vector<std::string> seen;
+  auto fail = [&](const std::string& what) -> PotentialError {
+    return PotentialError(PotentialError::Problem::BadForm, path,
+                          "line " + std::to_string(line_number) + ": " + what);
+  };
+  while (!text.empty()) {
+    const std::size_t newline = text.find('\n');
+    std::string_view line = text.substr(0, newline);
+    text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
+    ++line_number;
+    if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+    line = trimmed(line);
+    if (line.empty()) continue;
+    std::size_t gap = 0;
+    while (gap < line.size() && !is_space(line[gap])) ++gap;
+    const std::string key(line.substr(0, gap));
+    const std::string_view value = trimmed(line.substr(gap));
+    if (!versioned) {
+      double version = 0;
+      if (key != FormSyntax) throw fail("not a form file (it must begin with \"pairscore-form 1\")");
+      if (!whole_number(value, version) || version != FormVersion)
+        throw fail("version " + std::string(value) + " of the form syntax is not known (1 is)");
+      versioned = true;
+      continue;
+    }
+    if (std::find(seen.begin(), seen.end(), key) != seen.end()) throw fail(key + " is given twice");
+    seen.push_back(key);
+    if (const std::string problem = set_form_value(form, key, value); !problem.empty()) throw fail(problem);
+  }
+  if (!versioned) throw fail("empty (a form file begins with \"pairscore-form 1\")");
+  return form;
+}
+
+}  // namespace pairscore
