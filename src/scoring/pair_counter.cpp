@@ -12,6 +12,7 @@ PairCounter::PairCounter(const KindMapTable& kinds, int min_separation)
     : kinds_(kinds), min_separation_(min_separation), counts_(kinds.nkind), search_(std::make_unique<PairSearch>()) {}
 
 PairCounter::~PairCounter() = default;
+PairCounter::PairCounter(PairCounter&&) noexcept = default;
 
 void PairCounter::add(const Structure& s) {
   if (nkind() == 0) return;

@@ -25,9 +25,9 @@ def structure_files():
     return files
 
 
-def exact_totals(files):
+def exact_totals(files, datadir=DATA):
     """Each file's total as the command-line build computes it: pooled and -nosym."""
-    out = subprocess.run([os.path.join(BUILD, "dump-scores"), DATA, *files], check=True, capture_output=True,
+    out = subprocess.run([os.path.join(BUILD, "dump-scores"), datadir, *files], check=True, capture_output=True,
                          text=True).stdout.splitlines()[2:]
     totals = {}
     for line, path in zip(out, files):
@@ -41,10 +41,12 @@ def potential():
     return pairscore.Potential(DATA)
 
 
-def test_files_score_as_the_command_line_does(potential):
+@pytest.mark.parametrize("datadir", [DATA, os.path.join(DATA, "refined")])
+def test_files_score_as_the_command_line_does(datadir):
     files = structure_files()
-    apart = pairscore.Potential(DATA, symmetrize=False)
-    for path, want in exact_totals(files).items():
+    potential = pairscore.Potential(datadir)
+    apart = pairscore.Potential(datadir, symmetrize=False)
+    for path, want in exact_totals(files, datadir).items():
         if want is None:
             with pytest.raises(ValueError, match="no ATOM records in file"):
                 potential.score_file(path)
@@ -122,6 +124,16 @@ def test_loading_errors_carry_the_command_line_diagnostics(tmp_path):
     assert loaded.nkind == 167 and loaded.symmetrize
     assert pairscore.Potential.default().score_file(os.path.join(SOURCE, "examples", "1ejg.pdb")) == \
         loaded.score_file(os.path.join(SOURCE, "examples", "1ejg.pdb"))
+
+
+def test_a_potential_states_its_form(potential):
+    assert potential.form == {"min_separation": 1, "max_distance": 15.0, "pseudocount": 0.0}
+    refined = pairscore.Potential(os.path.join(DATA, "refined"))
+    assert refined.form == {"min_separation": 3, "max_distance": 12.0, "pseudocount": 1.0}
+    same = pairscore.Potential.from_files(os.path.join(DATA, "amino.dat"), os.path.join(DATA, "refined", "kivex.1"),
+                                          form_path=os.path.join(DATA, "refined", "form.txt"))
+    path = os.path.join(SOURCE, "examples", "native.pdb")
+    assert same.score_file(path) == refined.score_file(path) != potential.score_file(path)
 
 
 def test_documented_and_typed():

@@ -19,6 +19,7 @@ class PairCounter {
  public:
   explicit PairCounter(const KindMapTable& kinds, int min_separation = 1);
   ~PairCounter();
+  PairCounter(PairCounter&&) noexcept;
 
   void add(const Structure& structure);
 
