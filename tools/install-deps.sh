@@ -6,7 +6,8 @@
 #                                          with PEGTL (mmCIF input)
 #          tools/install-deps.sh --check   also what the whole test suite needs: GoogleTest,
 #                                          stb's sprintf and gemmi (the tests' mmCIF
-#                                          converters), GNU parallel (the campaign test),
+#                                          converters; the gemmi program writes mmCIF
+#                                          as another program would), GNU parallel (the campaign test),
 #                                          groff/man (the manual-page test), Slurm and
 #                                          munge (the Slurm recipe test), pybind11, NumPy,
 #                                          pytest and gemmi's Python module (the Python
@@ -18,7 +19,7 @@ packages=(cmake g++ zlib1g-dev gemmi-dev tao-pegtl-dev)
 if [[ ${1:-} == --check ]]; then
   packages+=(libgtest-dev libstb-dev parallel groff-base man-db
              python3 slurmctld slurmd slurm-client munge
-             python3-dev pybind11-dev python3-pybind11 python3-numpy python3-pytest python3-gemmi
+             python3-dev pybind11-dev python3-pybind11 python3-numpy python3-pytest python3-gemmi gemmi
              g++-aarch64-linux-gnu qemu-user zlib1g-dev:arm64 libgtest-dev:arm64)
   # The arm64 packages come through multiarch (the update below then fetches their lists).
   dpkg --print-foreign-architectures | grep -qx arm64 || dpkg --add-architecture arm64

@@ -41,6 +41,28 @@ for f in "${structures[@]}"; do
 done
 [[ -x "$converter" ]] || echo "note: no mmCIF converter built (gemmi headers missing); mmCIF conversions skipped"
 
+# mmCIF as the gemmi program writes it (without _atom_site.group_PDB, the
+# waters and ligands told apart by their entity's type): the same totals and
+# table rows as the PDB text, for files whose HETATM residues are waters and
+# ligands. Left out: residues written as HETATM that gemmi puts in the
+# polymer (caps, MSE, PCA), and a water written as ATOM records.
+if command -v gemmi >/dev/null; then
+  table=$(dirname "$pairscore")/pairscore-table
+  for f in "${structures[@]}"; do
+    b=$(basename "$f")
+    case $b in *2jo4*|*3p1u*|*a_structure*|close_contact.pdb|selenomethionine.pdb) continue ;; esac
+    sed -E 's/^((ATOM  |HETATM).{72}).*/\1/' "$f" >"$work/$b.trimmed"
+    gemmi convert --to=mmcif "$work/$b.trimmed" "$work/$b.gemmi.cif" 2>/dev/null || { check "$b: gemmi converts it" false; continue; }
+    check "$b: gemmi's mmCIF has no group_PDB" test -z "$(grep -m1 '^_atom_site.group_PDB' "$work/$b.gemmi.cif")"
+    env DATADIR=data "$table" "$f" 2>/dev/null | tail -n +2 | cut -f2- >"$work/pdb.row"
+    env DATADIR=data "$table" "$work/$b.gemmi.cif" 2>/dev/null | tail -n +2 | cut -f2- >"$work/gemmi.row"
+    check "$b: gemmi's mmCIF gives the PDB text's table row" cmp -s "$work/pdb.row" "$work/gemmi.row" ||
+      diff "$work/pdb.row" "$work/gemmi.row"
+  done
+else
+  echo "note: no gemmi program (Debian's gemmi); gemmi-written mmCIF not compared"
+fi
+
 expect_status() {  # expect_status NAME STATUS STDOUT STDERR FILE
   env DATADIR=data "$pairscore" "$5" >"$work/out" 2>"$work/err"
   local got=$?

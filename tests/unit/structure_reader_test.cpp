@@ -187,3 +187,38 @@ TEST(StructureReader, ASecondFileReplacesTheFirst) {
 
 }  // namespace
 }  // namespace pairscore
+
+namespace pairscore {
+namespace {
+
+// mmCIF without group_PDB, as gemmi writes it: the rows of an entity whose
+// type is not "polymer" are not atom rows (they are the model's HETATM
+// residues), unless the file cannot say of which type a row's entity is.
+TEST(MmcifReader, WithoutAGroupColumnTheEntityTypeDecides) {
+  const std::string loop =
+      "loop_\n_atom_site.label_atom_id\n_atom_site.label_comp_id\n_atom_site.auth_asym_id\n_atom_site.auth_seq_id\n"
+      "_atom_site.Cartn_x\n_atom_site.Cartn_y\n_atom_site.Cartn_z\n_atom_site.label_entity_id\n"
+      "CA ALA A 1 1 0 0 1\nO HOH A 2 2 0 0 2\nCA GLY A 3 3 0 0 1\nC1 NAG A 4 4 0 0 3\n";
+  struct Case {
+    const char* what;
+    std::string entities;
+    int nresidues;
+    NameCounts hetero;
+  } cases[] = {
+      {"water and other entities are left out", "loop_\n_entity.id\n_entity.type\n1 polymer\n2 water\n3 branched\n",
+       2, {{"HOH", 1}, {"NAG", 1}}},
+      {"an entity the table lacks is read", "loop_\n_entity.id\n_entity.type\n1 polymer\n2 water\n", 3, {{"HOH", 1}}},
+      {"one entity as pairs", "_entity.id 2\n_entity.type water\n", 3, {{"HOH", 1}}},
+      {"no _entity table: every row", "", 4, {}},
+  };
+  for (const Case& c : cases) {
+    Structure s;
+    ASSERT_TRUE(StructureReader().read_bytes("data_t\n" + c.entities + loop, s).ok()) << c.what;
+    EXPECT_EQ(xs_of(s), (std::vector<double>{1, 3})) << c.what;
+    EXPECT_EQ(s.nresidues, c.nresidues) << c.what;
+    EXPECT_EQ(s.hetero_residues, c.hetero) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace pairscore

@@ -1,0 +1,77 @@
+#include "atom_site.h"
+
+#include "pairscore/io/number_parser.h"
+
+namespace pairscore {
+
+namespace {
+
+bool read_coordinate(std::string_view text, double& out) {
+  return parse_double(text.data(), text.data() + text.size(), out) != nullptr;
+}
+
+}  // namespace
+
+AtomSiteReader::AtomSiteReader(Structure& structure, const ReadOptions& options,
+                               const std::array<bool, AtomSiteColumnCount>& present,
+                               const EntityTypes* entities)
+    : structure_(structure), options_(options), present_(present), entities_(entities), typer_(options.log) {}
+
+// With a group column, the rows of group ATOM. Without one, the rows of
+// polymer entities where the file says of which type a row's entity is,
+// and every row where it does not.
+bool AtomSiteReader::is_atom_row(const AtomSiteRow& row) const {
+  if (present_[Group]) return row[Group] == "ATOM";
+  if (!entities_ || !present_[EntityId]) return true;
+  const std::string entity(row[EntityId]);
+  return entities_->polymers.count(entity) > 0 || entities_->known.count(entity) == 0;
+}
+
+void AtomSiteReader::add(const AtomSiteRow& row) {
+  if (first_row_) {
+    // Only the first model is read: the rows of the first row's model number.
+    first_model_ = row[ModelNumber];
+    int number = 0;
+    if (parse_int(first_model_.data(), first_model_.data() + first_model_.size(), number)) structure_.model_number = number;
+    first_row_ = false;
+  }
+  if (options_.count_models) models_.emplace(row[ModelNumber]);
+  if (row[ModelNumber] != first_model_) return;
+  const std::string_view name = either(row, LabelComp, AuthComp), chain = either(row, AuthAsym, LabelAsym),
+                         number = either(row, AuthSeq, LabelSeq), insertion = row[InsCode];
+  if (!is_atom_row(row)) {
+    // HETATM residues for the census (and, without a group column, those of other entities).
+    if (present_[Group] && row[Group] != "HETATM") return;
+    std::array<std::string, 4> key = {std::string(name), std::string(chain), std::string(number),
+                                      std::string(insertion)};
+    if (!any_hetero_ || key != previous_hetero_key_) count_name(structure_.hetero_residues, name);
+    previous_hetero_key_ = std::move(key);
+    any_hetero_ = true;
+    return;
+  }
+  position_.clear();
+  for (std::string_view part : {chain, number, insertion}) (position_ += part) += '\0';
+  if (!conformers_.keep(position_, row[AltId])) {
+    ++structure_.alternates_skipped;
+    return;
+  }
+  if (structure_.nresidues == 0 || previous_key_[0] != name || previous_key_[1] != chain ||
+      previous_key_[2] != number || previous_key_[3] != insertion) {
+    structure_.add_residue(name, chain, number, insertion);
+    typer_.begin_residue(name);
+    previous_key_ = {std::string(name), std::string(chain), std::string(number), std::string(insertion)};
+  }
+  const std::string_view atom = either(row, AuthAtom, LabelAtom);
+  const AtomType type = typer_.type(atom);
+  if (type < 0) return;
+  std::array<double, 3> xyz;
+  if (read_coordinate(row[X], xyz[0]) && read_coordinate(row[Y], xyz[1]) && read_coordinate(row[Z], xyz[2]))
+    structure_.add_atom(type, atom, xyz);
+}
+
+void AtomSiteReader::finish() {
+  // As MODEL records the PDB form of the file has: none for a single model.
+  if (present_[ModelNumber] && models_.size() > 1) structure_.file_models = static_cast<int>(models_.size());
+}
+
+}  // namespace pairscore
