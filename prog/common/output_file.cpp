@@ -34,7 +34,7 @@ void arm_removal(const std::string& path) {
 void disarm_removal() { removal_armed = 0; }
 
 [[noreturn]] void fail(const std::string& path, int error) {
-  throw std::runtime_error("cannot write " + path + ": " + std::strerror(error));
+  throw OutputError("cannot write " + path + ": " + std::strerror(error));
 }
 
 std::string directory_of(const std::string& path) {

@@ -17,6 +17,7 @@
 #include "pairscore/potential/potential.h"
 #include "pairscore/potential/potential_form.h"
 #include "common/messages.h"
+#include "common/output_file.h"
 
 namespace pairscore {
 
@@ -81,17 +82,21 @@ inline void read_list(const std::string& path, std::vector<std::string>& structu
 // A companion tool's main(): parse(argc, argv) gives its options, or none when
 // it has answered --help or --version; run(options) does the work and gives
 // the exit status. Errors are reported once, in one line (usage errors with a
-// hint), and end the tool with ExitStartupStop.
+// hint), and end the tool with ExitStartupStop, or ExitOutputFailed when its
+// output cannot be written.
 template <typename Parse, typename Run>
 int run_tool(const char* name, int argc, char** argv, Parse&& parse, Run&& run) {
   try {
     auto options = parse(argc, argv);
-    if (!options) return std::fflush(stdout) == 0 ? ExitOk : ExitStartupStop;
+    if (!options) return std::fflush(stdout) == 0 ? ExitOk : ExitOutputFailed;
     return run(*options);
   } catch (const UsageError& error) {
     std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", name, error.what(), name);
   } catch (const PotentialError& error) {
     std::fputs(startup_stop_line(error).c_str(), stderr);
+  } catch (const OutputError& error) {
+    std::fprintf(stderr, "%s: %s\n", name, error.what());
+    return ExitOutputFailed;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s: %s\n", name, error.what());
   }

@@ -106,9 +106,6 @@ std::string form_path_beside(const std::string& counts_path) {
 }
 
 int run_count(const CountOptions& options) {
-  std::vector<std::string> structures = options.structures;
-  for (const std::string& list : options.list_paths) read_list(list, structures);
-
   std::optional<std::string> kinds_text = read_file_bytes(options.kinds_path);
   if (!kinds_text) throw PotentialError(PotentialError::Problem::CannotOpen, options.kinds_path);
   KindMapTable kinds;
@@ -126,6 +123,9 @@ int run_count(const CountOptions& options) {
   OutputFile out(options.output_path);
   std::optional<OutputFile> form_out;
   if (!options.form.classic()) form_out.emplace(form_path);
+  // Read after the output is created: a list on a pipe is not read in vain.
+  std::vector<std::string> structures = options.structures;
+  for (const std::string& list : options.list_paths) read_list(list, structures);
 
   PairCounter counter(kinds, options.form.min_separation);
   const bool show_progress = isatty(STDERR_FILENO);

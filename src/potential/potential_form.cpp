@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pairscore/io/number_parser.h"
+#include "pairscore/io/number_text.h"
 #include "pairscore/potential/potential_error.h"
 
 namespace pairscore {
@@ -15,16 +16,6 @@ namespace {
 
 constexpr std::string_view FormSyntax = "pairscore-form";
 constexpr int FormVersion = 1;
-
-// The shortest text that reads back to the same double.
-std::string number_text(double value) {
-  char text[40];
-  for (int digits = 1; digits <= 17; ++digits) {
-    std::snprintf(text, sizeof text, "%.*g", digits, value);
-    if (std::strtod(text, nullptr) == value) break;
-  }
-  return text;
-}
 
 std::string_view trimmed(std::string_view text) {
   while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
@@ -44,14 +35,14 @@ bool whole_number(std::string_view text, double& value) {
 std::string form_file_text(const PotentialForm& form) {
   return std::string(FormSyntax) + " " + std::to_string(FormVersion) + "\n" +
          "min-separation " + std::to_string(form.min_separation) + "\n" +
-         "max-distance " + number_text(form.max_distance) + "\n" +
-         "pseudocount " + number_text(form.pseudocount) + "\n";
+         "max-distance " + shortest_text(form.max_distance) + "\n" +
+         "pseudocount " + shortest_text(form.pseudocount) + "\n";
 }
 
 std::string form_summary(const PotentialForm& form) {
   if (form.classic()) return "classic";
-  return "min-separation=" + std::to_string(form.min_separation) + ";max-distance=" + number_text(form.max_distance) +
-         ";pseudocount=" + number_text(form.pseudocount);
+  return "min-separation=" + std::to_string(form.min_separation) + ";max-distance=" + shortest_text(form.max_distance) +
+         ";pseudocount=" + shortest_text(form.pseudocount);
 }
 
 std::string set_form_value(PotentialForm& form, std::string_view key, std::string_view value) {

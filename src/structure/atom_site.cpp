@@ -15,12 +15,18 @@ bool read_coordinate(std::string_view text, double& out) {
 AtomSiteReader::AtomSiteReader(Structure& structure, const ReadOptions& options,
                                const std::array<bool, AtomSiteColumnCount>& present,
                                const EntityTypes* entities)
-    : structure_(structure), options_(options), present_(present), entities_(entities), typer_(options.log) {}
+    : structure_(structure),
+      options_(options),
+      present_(present),
+      entities_(entities),
+      typer_(options.log, options.aliases) {}
 
 // With a group column, the rows of group ATOM. Without one, the rows of
 // polymer entities where the file says of which type a row's entity is,
 // and every row where it does not.
 bool AtomSiteReader::is_atom_row(const AtomSiteRow& row) const {
+  // Under aliases selenomethionine is read, whether its rows are ATOM or HETATM.
+  if (options_.aliases && either(row, LabelComp, AuthComp) == "MSE") return true;
   if (present_[Group]) return row[Group] == "ATOM";
   if (!entities_ || !present_[EntityId]) return true;
   const std::string entity(row[EntityId]);
@@ -58,7 +64,7 @@ void AtomSiteReader::add(const AtomSiteRow& row) {
   if (structure_.nresidues == 0 || previous_key_[0] != name || previous_key_[1] != chain ||
       previous_key_[2] != number || previous_key_[3] != insertion) {
     structure_.add_residue(name, chain, number, insertion);
-    typer_.begin_residue(name);
+    structure_.aliased_residues += typer_.begin_residue(name);
     previous_key_ = {std::string(name), std::string(chain), std::string(number), std::string(insertion)};
   }
   const std::string_view atom = either(row, AuthAtom, LabelAtom);

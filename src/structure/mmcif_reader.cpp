@@ -44,9 +44,12 @@ std::optional<EntityTypes> entity_types(gemmi::cif::Block& block) {
 ReadProblem read_mmcif_text(std::string_view bytes, Structure& structure, const ReadOptions& options) {
   std::optional<gemmi::cif::Document> document = read_cif(bytes);
   if (!document) return ReadProblem::CifSyntax;
+  // The coordinates are required, the other columns optional ("?").
   std::vector<std::string> tags;
-  for (std::size_t k = 0; k < AtomSiteTags.size(); ++k)
-    tags.push_back((k < 3 ? "" : "?") + std::string(AtomSiteTags[k]));
+  for (std::size_t k = 0; k < AtomSiteTags.size(); ++k) {
+    tags.emplace_back(k < 3 ? "" : "?");
+    tags.back() += AtomSiteTags[k];
+  }
   for (gemmi::cif::Block& block : document->blocks) {
     gemmi::cif::Table table = block.find("_atom_site.", tags);
     if (!table.ok()) continue;

@@ -95,15 +95,20 @@ ReadProblem read_pdb_text(std::string_view bytes, Structure& structure, const Re
   LinePieces lines(bytes);
   std::string_view line;
   std::string_view previous_key;
-  ResidueTyper typer(options.log);
+  ResidueTyper typer(options.log, options.aliases);
   ConformerFilter conformers;
   HeteroCensus hetero;
   int models = 0;
   while (lines.next(LineBufferSize, line)) {
     if (line.starts_with("MODEL") && ++models == 1) structure.model_number = model_serial(line, 1);
     if (line.starts_with("ENDMDL")) break;  // only the first model is read
-    if (line.starts_with("HETATM")) hetero.add(line, structure.hetero_residues);
-    if (!line.starts_with("ATOM")) continue;
+    // Under aliases selenomethionine is read, whether its records are ATOM or HETATM.
+    const bool atom_record = line.starts_with("ATOM") ||
+                             (options.aliases && line.starts_with("HETATM") && columns(line, ResidueColumn, 3) == "MSE");
+    if (!atom_record) {
+      if (line.starts_with("HETATM")) hetero.add(line, structure.hetero_residues);
+      continue;
+    }
     if (!conformers.keep(columns(line, ChainColumn, PositionLength), alternate_of(line))) {
       ++structure.alternates_skipped;
       continue;
@@ -113,7 +118,7 @@ ReadProblem read_pdb_text(std::string_view bytes, Structure& structure, const Re
       structure.add_residue(columns(line, ResidueColumn, ResidueNameLength), trimmed(columns(line, ChainColumn, 1)),
                             trimmed(columns(line, NumberColumn, 4)), trimmed(columns(line, InsertionColumn, 1)));
       previous_key = key;
-      typer.begin_residue(structure.residue_name.back());
+      structure.aliased_residues += typer.begin_residue(structure.residue_name.back());
     }
     std::string_view name = atom_name_of(line);
     AtomType type = typer.type(name);

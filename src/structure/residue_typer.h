@@ -2,6 +2,7 @@
 #include <string>
 #include <string_view>
 
+#include "pairscore/chemistry/residue_aliases.h"
 #include "pairscore/chemistry/residue_table.h"
 #include "pairscore/io/log.h"
 
@@ -9,16 +10,29 @@ namespace pairscore {
 
 // Types the atoms of a structure residue by residue, with exactly the results
 // and verbose reports of lookup_atom_type(residue name, atom name) for each
-// atom, but looking the residue up once per residue.
+// atom, but looking the residue up once per residue. With `aliases`, the
+// residue names of ResidueAliases are read as their standard residues, with
+// their atom names (MSE SE as SD, ILE CD as CD1).
 class ResidueTyper {
  public:
-  explicit ResidueTyper(const Log& log) : log_(log) {}
+  explicit ResidueTyper(const Log& log, bool aliases = false) : log_(log), aliases_(aliases) {}
 
-  void begin_residue(std::string_view residue_name) {
+  // Returns whether the residue is read through an alias.
+  bool begin_residue(std::string_view residue_name) {
     name_.assign(residue_name);
     index_ = find_residue(residue_name);
+    aliased_ = false;
+    if (aliases_ && index_ < 0) {
+      const std::string_view standard = standard_name_of(residue_name);
+      if (!standard.empty()) {
+        index_ = find_residue(standard);
+        aliased_ = true;
+      }
+    }
+    return aliased_;
   }
   AtomType type(std::string_view atom_name) const {
+    if (aliases_) atom_name = standard_atom_name_of(name_, atom_name);
     const AtomType type = index_ < 0 ? -1 : find_atom_type(index_, atom_name);
     if (type < 0 && log_.verbose()) lookup_atom_type(name_, atom_name, log_);  // for its report
     return type;
@@ -26,6 +40,8 @@ class ResidueTyper {
 
  private:
   Log log_;
+  bool aliases_;
+  bool aliased_ = false;
   std::string name_;
   int index_ = -1;
 };

@@ -27,6 +27,7 @@ void Structure::clear() {
   model_number = 1;
   alternates_skipped = 0;
   hetero_residues.clear();
+  aliased_residues = 0;
   file_models = 0;
   atom_residue.reserve(MaxAtoms);
   atom_type.reserve(MaxAtoms);

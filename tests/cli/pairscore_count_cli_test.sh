@@ -75,7 +75,7 @@ check "a missing option value: status 1" test $? = 1
 "$count" -k missing.dat ala_gly.pdb >/dev/null 2>"$work/err"
 check "an unreadable kind map: status 1" test $? = 1 -a "$(cat "$work/err")" = "Warning, Fail to open file: missing.dat"
 "$count" -k potential/amino.dat -o "$work/no/such/dir/out" missing.pdb 2>"$work/err"
-check "an output into a missing directory: status 1 and why, before any structure is read" test $? = 1 -a \
+check "an output into a missing directory: status 3 and why, before any structure is read" test $? = 3 -a \
   "$(cat "$work/err")" = "pairscore-count: cannot write $work/no/such/dir/out: No such file or directory"
 echo old >"$work/kept"
 "$count" -k potential/amino.dat -o "$work/kept" missing.pdb 2>"$work/err"
@@ -85,6 +85,16 @@ check "no structure read: the earlier file is left as it was" test "$(cat "$work
 "$count" -k potential/amino.dat -l /dev/null >"$work/out" 2>"$work/err"
 check "an empty list: status 1, nothing written" test $? = 1 -a ! -s "$work/out" -a -s "$work/err"
 check "no temporary file is left behind" test -z "$(find "$work" -name '.pairscore-output.*')"
+# The output is created before a list is read from a pipe: a run that cannot
+# write stops at once, without reading the list to its end.
+mkfifo "$work/fifo"
+timeout 10 "$count" -k potential/amino.dat -l "$work/fifo" -o "$work/no/such/dir/out" 2>"$work/err"
+check "an output that cannot be created, with the list on a pipe nobody writes: status 3 at once" test $? = 3
+if [[ -w /dev/full ]]; then
+  "$count" -k potential/amino.dat -o /dev/full ala_gly.pdb 2>"$work/err"
+  check "an output that cannot be written: status 3, as pairscore" test $? = 3 -a \
+    "$(tail -1 "$work/err")" = "pairscore-count: cannot write /dev/full: No space left on device"
+fi
 
 # Interrupted while counting: no half-written file, the earlier one unchanged.
 yes ala_gly.pdb | head -n 2000000 >"$work/many"

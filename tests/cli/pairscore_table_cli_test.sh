@@ -98,4 +98,12 @@ fi
 
 "$table" --bogus 2>/dev/null
 check "an unknown option: status 1" test $? = 1
+mkfifo "$work/fifo"
+timeout 10 "$table" -l "$work/fifo" -o "$work/no/such/dir/out" 2>"$work/err"
+check "an output that cannot be created, with the list on a pipe nobody writes: status 3 at once" test $? = 3
+if [[ -w /dev/full ]]; then
+  "$table" -o /dev/full $d/ala_gly.pdb 2>"$work/err"
+  check "an output that cannot be written: status 3, as pairscore" test $? = 3 -a \
+    "$(cat "$work/err")" = "pairscore-table: cannot write /dev/full: No space left on device"
+fi
 finish

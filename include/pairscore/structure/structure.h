@@ -41,6 +41,8 @@ struct Structure {
   int alternates_skipped = 0;
   // The HETATM residues of the model (never scored), by name.
   NameCounts hetero_residues;
+  // Residues read through an alias (when the reader was asked to read them).
+  int aliased_residues = 0;
   // MODEL records in the file (for mmCIF the number of model numbers when
   // there are more than one), when the reader was asked to count them.
   int file_models = 0;

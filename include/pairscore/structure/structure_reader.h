@@ -14,6 +14,9 @@ struct ReadOptions {
   // Count the file's models into Structure::file_models (which reads the
   // whole file even when only the first model is wanted).
   bool count_models = false;
+  // Read the residue names of ResidueAliases (MSE, HID, CYX, ...) as their
+  // standard residues, and HETATM records of MSE as atoms; off by default.
+  bool aliases = false;
   // Lookups report the atoms left out to this log when it is verbose.
   Log log = Log::quiet();
 };

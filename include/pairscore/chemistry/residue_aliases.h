@@ -1,0 +1,42 @@
+#pragma once
+#include <array>
+#include <string_view>
+
+#include "pairscore/chemistry/residue_table.h"
+
+namespace pairscore {
+
+// Residue names that molecular-dynamics packages write for protonation
+// states and disulfides, and selenomethionine, read as the standard residue
+// when a reader is asked to (never by default).
+struct ResidueAlias {
+  std::string_view name;
+  std::string_view standard;
+};
+inline constexpr std::array<ResidueAlias, 10> ResidueAliases = {{{"MSE", "MET"},
+                                                                  {"HID", "HIS"},
+                                                                  {"HIE", "HIS"},
+                                                                  {"HIP", "HIS"},
+                                                                  {"HSP", "HIS"},
+                                                                  {"CYX", "CYS"},
+                                                                  {"CYM", "CYS"},
+                                                                  {"ASH", "ASP"},
+                                                                  {"GLH", "GLU"},
+                                                                  {"LYN", "LYS"}}};
+
+// The standard residue an alias stands for, or "" for a name that is not one.
+inline constexpr std::string_view standard_name_of(std::string_view name) {
+  for (const ResidueAlias& alias : ResidueAliases)
+    if (alias.name == name) return alias.standard;
+  return {};
+}
+
+// The atom name an alias's atom stands for: SE of MSE is SD of MET, and
+// CHARMM's CD of ILE is CD1. Any other name stands for itself.
+inline constexpr std::string_view standard_atom_name_of(std::string_view residue_name, std::string_view atom_name) {
+  if (residue_name == "MSE" && atom_name == "SE") return "SD";
+  if (standard_name_of(residue_name).empty() && residue_name == "ILE" && atom_name == "CD") return "CD1";
+  return atom_name;
+}
+
+}  // namespace pairscore
