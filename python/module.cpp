@@ -4,97 +4,27 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <optional>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <vector>
 
-#include "pairscore/chemistry/residue_table.h"
+#include "arguments.h"
+#include "errors.h"
+#include "files.h"
 #include "pairscore/potential/potential.h"
-#include "pairscore/potential/potential_error.h"
+#include "pairscore/potential/potential_form.h"
 #include "pairscore/scoring/scorer.h"
-#include "pairscore/structure/atom_arrays.h"
+#include "pairscore/scoring/table_row.h"
 #include "pairscore/structure/structure_reader.h"
 
 namespace py = pybind11;
 using namespace pairscore;
+using namespace pairscore::python;
 
 namespace {
-
-// The module's exceptions beyond Python's own, made when the module is imported.
-struct Exceptions {
-  PyObject* format_error = nullptr;      // damaged gzip, invalid CIF: an OSError and a ValueError
-  PyObject* no_residue_error = nullptr;  // a file without a residue: a ValueError
-};
-Exceptions exceptions;
-
-[[noreturn]] void raise(PyObject* type, const std::string& message) {
-  PyErr_SetString(type, message.c_str());
-  throw py::error_already_set();
-}
-
-// Loading errors: a file that cannot be read is a FileNotFoundError, a
-// malformed one a ValueError.
-template <typename Load>
-Potential load_or_raise(Load&& load) {
-  try {
-    return load();
-  } catch (const PotentialError& error) {
-    raise(error.problem == PotentialError::Problem::CannotOpen ? PyExc_FileNotFoundError : PyExc_ValueError,
-          error.what());
-  }
-}
-
-// A file that cannot be scored: OSError (of the system's error: FileNotFoundError,
-// PermissionError, ...) when it cannot be read, FormatError when it is damaged,
-// NoResidueError when no residue was read from it.
-[[noreturn]] void raise_for(const ReadResult& result, const std::string& path) {
-  switch (result.problem) {
-    case ReadProblem::CannotOpen:
-      errno = result.os_error;
-      PyErr_SetFromErrnoWithFilename(PyExc_OSError, path.c_str());
-      throw py::error_already_set();
-    case ReadProblem::DamagedGzip: raise(exceptions.format_error, "damaged or truncated gzip stream: " + path);
-    case ReadProblem::CifSyntax: raise(exceptions.format_error, "not valid CIF: " + path);
-    case ReadProblem::NoResidue:
-    case ReadProblem::None: break;
-  }
-  raise(exceptions.no_residue_error, "no ATOM records in file: " + path);
-}
-
-Structure structure_from_file(const std::string& path) {
-  StructureReader reader;
-  Structure structure;
-  const ReadResult result = reader.read_file(path, structure);
-  if (!result.ok()) raise_for(result, path);
-  return structure;
-}
-
-// Atoms given as arrays, in the order a file would list them, turned into
-// the structure such a file gives.
-Structure structure_of(const std::vector<std::string>& residue_names, const std::vector<std::string>& atom_names,
-                       const std::vector<long long>& residue_index, const py::object& xyz_object) {
-  const std::size_t n = atom_names.size();
-  if (n == 0) throw py::value_error("no atoms given");
-  if (!py::isinstance<py::array>(xyz_object)) throw py::value_error("xyz must be a NumPy array of float64");
-  const py::array xyz = py::reinterpret_borrow<py::array>(xyz_object);
-  if (!xyz.dtype().is(py::dtype::of<double>())) throw py::value_error("xyz must be a NumPy array of float64");
-  if (xyz.ndim() != 2 || xyz.shape(1) != 3 || static_cast<std::size_t>(xyz.shape(0)) != n)
-    throw py::value_error("xyz must have the shape (" + std::to_string(n) + ", 3)");
-  AtomArrays atoms{residue_names, atom_names, residue_index, static_cast<const char*>(xyz.data()), xyz.strides(0),
-                   xyz.strides(1)};
-  Structure structure;
-  try {
-    structure_from_atoms(atoms, structure);
-  } catch (const std::invalid_argument& error) {
-    throw py::value_error(error.what());
-  }
-  return structure;
-}
 
 using ResidueRow = std::tuple<std::string, std::string, std::string, std::string, double>;
 
@@ -106,70 +36,140 @@ std::vector<ResidueRow> residue_rows(const Structure& structure, const std::vect
   return rows;
 }
 
-// The bundled or installed potential: $PAIRSCORE_DATA, then the directories
-// this module was built or installed with.
-std::string default_directory() {
-  std::vector<std::string> candidates;
-  if (const char* named = std::getenv("PAIRSCORE_DATA")) candidates.emplace_back(named);
-  candidates.emplace_back(PAIRSCORE_INSTALLED_DATA);
-  candidates.emplace_back(PAIRSCORE_SOURCE_DATA);
-  for (const std::string& directory : candidates)
-    if (std::FILE* file = std::fopen((directory + "/kivex.1").c_str(), "r")) {
-      std::fclose(file);
-      return directory;
-    }
+bool has_potential(const std::string& directory) {
+  for (const char* name : {"/amino.dat", "/kivex.1"}) {
+    std::FILE* file = std::fopen((directory + name).c_str(), "r");
+    if (!file) return false;
+    std::fclose(file);
+  }
+  return true;
+}
+
+// The potential the programs would load: $DATADIR as they read it; without
+// DATADIR the installed potential, then that of the source tree the module
+// was built from.
+std::string default_directory(bool refined) {
+  const std::string below = refined ? "/refined" : "";
+  if (const char* directory = std::getenv("DATADIR")) return directory + below;
+  for (const std::string directory : {PAIRSCORE_INSTALLED_DATA, PAIRSCORE_SOURCE_DATA})
+    if (has_potential(directory + below)) return directory + below;
   PyErr_SetString(PyExc_FileNotFoundError,
-                  ("no pairscore potential found (set PAIRSCORE_DATA); looked in " + candidates.back()).c_str());
+                  ("no pairscore potential found: DATADIR is not set, and neither " PAIRSCORE_INSTALLED_DATA + below +
+                   " nor " PAIRSCORE_SOURCE_DATA + below +
+                   " holds amino.dat and kivex.1; set DATADIR to a potential directory, or give one to Potential()")
+                      .c_str());
   throw py::error_already_set();
 }
 
-std::vector<double> score_files(const Potential& potential, const std::vector<std::string>& paths, int threads) {
-  if (threads < 1) throw py::value_error("threads must be at least 1");
+std::string repr(const Potential& potential) {
+  return "<pairscore.Potential " + potential.counts_path() + ", " + std::to_string(potential.kinds().nkind) +
+         " kinds, " + (potential.form().classic() ? "classic form" : "form " + form_summary(potential.form())) +
+         (potential.pooled() ? ", pooled>" : ", orders apart>");
+}
+
+// A list of totals that also says, for errors="skip", why a file has None.
+py::object make_scores_type() {
+  return py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(&PyType_Type))(
+      "Scores", py::make_tuple(py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(&PyList_Type))),
+      py::dict(py::arg("__doc__") = "The totals of score_files, in input order; None for a file that could not be\n"
+                                    "scored, and .errors maps the index of each such file to its exception.",
+               py::arg("__module__") = "pairscore"));
+}
+
+py::object score_files(const Potential& potential, const py::iterable& paths_given, int threads,
+                       const std::string& errors, bool aliases) {
+  if (errors != "raise" && errors != "skip") throw py::value_error("errors must be \"raise\" or \"skip\"");
+  const std::vector<std::string> paths = paths_of(paths_given);
   std::vector<double> totals(paths.size());
-  std::vector<ReadResult> outcomes(paths.size());
-  {
-    py::gil_scoped_release release;
-    auto work = [&](std::size_t first, std::size_t step) {
-      StructureReader reader;
-      Scorer scorer;
-      Structure structure;
-      for (std::size_t k = first; k < paths.size(); k += step) {
-        outcomes[k] = reader.read_file(paths[k], structure);
-        if (outcomes[k].ok()) totals[k] = scorer.score(structure, potential);
-      }
-    };
-    const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(threads), std::max<std::size_t>(paths.size(), 1));
-    std::vector<std::thread> workers;
-    for (std::size_t t = 1; t < count; ++t) workers.emplace_back(work, t, count);
-    work(0, count);
-    for (std::thread& worker : workers) worker.join();
+  std::vector<ReadResult> results(paths.size());
+  for_each_file(paths, threads, [&](std::size_t k, StructureReader& reader, Scorer& scorer, Structure& structure) {
+    results[k] = reader.read_file(paths[k], structure, {.aliases = aliases});
+    if (results[k].ok()) totals[k] = scorer.score(structure, potential);
+  });
+  if (errors == "raise") {
+    // The first file, in input order, that could not be scored.
+    for (std::size_t k = 0; k < paths.size(); ++k)
+      if (!results[k].ok()) raise_error(error_for(results[k], paths[k]));
+    return py::cast(totals);
   }
-  // The first file, in input order, that could not be scored.
-  for (std::size_t k = 0; k < paths.size(); ++k)
-    if (!outcomes[k].ok()) raise_for(outcomes[k], paths[k]);
-  return totals;
+  py::list values;
+  py::dict reasons;
+  for (std::size_t k = 0; k < paths.size(); ++k) {
+    if (results[k].ok()) {
+      values.append(totals[k]);
+    } else {
+      values.append(py::none());
+      reasons[py::int_(k)] = error_for(results[k], paths[k]);
+    }
+  }
+  py::object scores = py::module_::import("pairscore").attr("Scores")(values);
+  scores.attr("errors") = reasons;
+  return scores;
+}
+
+template <typename T>
+py::object optional_value(const std::optional<T>& value) {
+  return value ? py::cast(*value) : py::none();
+}
+
+// The rows of pairscore-table, one dict per file with its columns' names.
+py::list table(const Potential& potential, const py::iterable& paths_given, int threads, bool aliases) {
+  const std::vector<std::string> paths = paths_of(paths_given);
+  std::vector<TableRow> rows(paths.size());
+  const ReadOptions options{.count_models = true, .aliases = aliases};
+  for_each_file(paths, threads, [&](std::size_t k, StructureReader& reader, Scorer& scorer, Structure& structure) {
+    const ReadResult read = reader.read_file(paths[k], structure, options);
+    rows[k] = table_row(structure, read.problem, options, scorer, potential);
+  });
+  const std::string form = form_summary(potential.form());
+  py::list out;
+  for (std::size_t k = 0; k < paths.size(); ++k) {
+    const TableRow& row = rows[k];
+    const bool read = row.problem == ReadProblem::None || row.problem == ReadProblem::NoResidue;
+    auto count = [&](int n) { return read ? py::cast(n) : py::none(); };
+    py::dict d;
+    d["file"] = paths[k];
+    d["status"] = row.status();
+    d["total"] = row.problem == ReadProblem::None ? py::cast(row.total) : py::none();
+    d["models"] = count(row.models);
+    d["residues"] = count(row.residues);
+    d["residues_scored"] = count(row.residues_scored);
+    d["atoms"] = count(row.atoms);
+    d["atoms_missing"] = count(row.atoms_missing);
+    d["alternates_skipped"] = count(row.alternates_skipped);
+    d["not_scored"] = read ? py::cast(names_with_counts(row.not_scored)) : py::none();
+    d["energy_per_residue"] = optional_value(row.energy_per_residue);
+    d["form"] = form;
+    d["residues_aliased"] = read ? optional_value(row.residues_aliased) : py::none();
+    out.append(d);
+  }
+  return out;
+}
+
+Potential default_potential(bool symmetrize, bool refined) {
+  const std::string directory = default_directory(refined);
+  return load_or_raise([&] { return Potential::load_directory(directory, symmetrize, Log{}); });
 }
 
 }  // namespace
 
 PYBIND11_MODULE(pairscore, m) {
-  exceptions.format_error =
-      PyErr_NewException("pairscore.FormatError", PyTuple_Pack(2, PyExc_OSError, PyExc_ValueError), nullptr);
-  exceptions.no_residue_error = PyErr_NewException("pairscore.NoResidueError", PyExc_ValueError, nullptr);
-  m.attr("FormatError") = py::handle(exceptions.format_error);
-  m.attr("NoResidueError") = py::handle(exceptions.no_residue_error);
-
+  add_exceptions(m);
+  m.attr("__version__") = PAIRSCORE_VERSION;
+  m.attr("Scores") = make_scores_type();
   m.doc() =
       "Knowledge-based atom-pair potential for protein structures, the same as the pairscore program.\n\n"
       "Load a Potential once and score structure files (PDB text or mmCIF, plain or gzipped) or\n"
       "atoms given as arrays; every total is bit for bit what `pairscore` prints. Only the first\n"
       "model and one conformer of a file are read, and only heavy atoms of the 20 standard amino\n"
-      "acids score. A Potential may be shared by threads; score_files scores in parallel.";
+      "acids score (with aliases=True also MSE, HID, CYX and the other names of ResidueAliases).\n"
+      "A Potential may be shared by threads; score_files and table score in parallel.";
 
   py::class_<Potential>(m, "Potential",
-                        "A pair potential: the atom-kind map, the observed pair counts and the energies.")
-      .def(py::init([](const std::string& datadir, bool symmetrize) {
-             return load_or_raise([&] { return Potential::load_directory(datadir, symmetrize, Log{}); });
+                        "A pair potential: the atom-kind map, the observed pair counts, its form and the energies.")
+      .def(py::init([](const py::object& datadir, bool symmetrize) {
+             const std::string directory = path_of(datadir);
+             return load_or_raise([&] { return Potential::load_directory(directory, symmetrize, Log{}); });
            }),
            py::arg("datadir"), py::arg("symmetrize") = true,
            "Loads DATADIR/amino.dat, DATADIR/kivex.1 and, when it is there, the form file\n"
@@ -179,23 +179,21 @@ PYBIND11_MODULE(pairscore, m) {
            "with pairscore's message.")
       .def_static(
           "from_files",
-          [](const std::string& kinds_path, const std::string& counts_path, bool symmetrize,
-             const std::optional<std::string>& form_path) {
-            return load_or_raise(
-                [&] { return Potential::load(kinds_path, counts_path, symmetrize, Log{}, form_path.value_or("")); });
+          [](const py::object& kinds_path, const py::object& counts_path, bool symmetrize,
+             const py::object& form_path) {
+            const std::string kinds = path_of(kinds_path), counts = path_of(counts_path);
+            const std::string form = form_path.is_none() ? std::string() : path_of(form_path);
+            return load_or_raise([&] { return Potential::load(kinds, counts, symmetrize, Log{}, form); });
           },
           py::arg("kinds_path"), py::arg("counts_path"), py::arg("symmetrize") = true, py::arg("form_path") = py::none(),
           "Loads an atom-kind map and a pair-count file from these paths, in the form of the form\n"
           "file at form_path (the classic form without one).")
-      .def_static(
-          "default",
-          [](bool symmetrize) {
-            const std::string directory = default_directory();
-            return load_or_raise([&] { return Potential::load_directory(directory, symmetrize, Log{}); });
-          },
-          py::arg("symmetrize") = true,
-          "The potential bundled with pairscore: $PAIRSCORE_DATA if set, else the installed one\n"
-          "(PREFIX/share/pairscore), else the one of the source tree it was built from.")
+      .def_static("default", &default_potential, py::arg("symmetrize") = true, py::arg("refined") = false,
+                  "The potential the pairscore programs load: $DATADIR if set, else the installed one\n"
+                  "(PREFIX/share/pairscore), else the one of the source tree the module was built from.\n"
+                  "With refined=True its refined/ directory (minimum separation 3, cut-off 12 A,\n"
+                  "pseudocount 1).")
+      .def("__repr__", &repr)
       .def_property_readonly("symmetrize", &Potential::pooled, "Whether the two orders of a kind pair are pooled.")
       .def_property_readonly(
           "nkind", [](const Potential& p) { return p.kinds().nkind; }, "The number of atom kinds of the map.")
@@ -213,25 +211,28 @@ PYBIND11_MODULE(pairscore, m) {
           "pseudocount; the classic form is 1, 15.0 and 0.0.")
       .def(
           "score_file",
-          [](const Potential& potential, const std::string& path) {
-            const Structure structure = structure_from_file(path);
+          [](const Potential& potential, const py::object& path, bool aliases) {
+            const Structure structure = structure_of_file(path_of(path), {.aliases = aliases});
             py::gil_scoped_release release;
             return Scorer().score(structure, potential);
           },
-          py::arg("path"),
+          py::arg("path"), py::arg("aliases") = false,
           "The total of a structure file, as pairscore prints it. Raises OSError when the file\n"
           "cannot be read (FormatError, also a ValueError, when it is a damaged gzip stream or not\n"
-          "valid CIF) and NoResidueError, a ValueError, when no residue was read from it.")
+          "valid CIF) and NoResidueError, a ValueError, when no residue was read from it. With\n"
+          "aliases=True, MSE is read as MET, HID/HIE/HIP/HSP as HIS, CYX/CYM as CYS, ASH as ASP,\n"
+          "GLH as GLU, LYN as LYS and ILE CD as CD1 (as the tools' --aliases).")
       .def(
           "score",
           [](const Potential& potential, const std::vector<std::string>& residue_names,
              const std::vector<std::string>& atom_names, const std::vector<long long>& residue_index,
-             const py::object& xyz) {
-            const Structure structure = structure_of(residue_names, atom_names, residue_index, xyz);
+             const py::object& xyz, bool aliases) {
+            const Structure structure = structure_of_arrays(residue_names, atom_names, residue_index, xyz, aliases);
             py::gil_scoped_release release;
             return Scorer().score(structure, potential);
           },
           py::arg("residue_names"), py::arg("atom_names"), py::arg("residue_index"), py::arg("xyz"),
+          py::arg("aliases") = false,
           "The total of atoms given one entry per atom, in the order a file would list them:\n"
           "residue_names and atom_names (str), residue_index (int, equal exactly for the atoms of\n"
           "one residue) and xyz, a float64 NumPy array of shape (n, 3). A residue begins where the\n"
@@ -241,11 +242,11 @@ PYBIND11_MODULE(pairscore, m) {
           "length, shape or type.")
       .def(
           "residue_energies",
-          [](const Potential& potential, const std::string& path) {
-            const Structure structure = structure_from_file(path);
+          [](const Potential& potential, const py::object& path, bool aliases) {
+            const Structure structure = structure_of_file(path_of(path), {.aliases = aliases});
             return residue_rows(structure, Scorer().residue_energies(structure, potential));
           },
-          py::arg("path"),
+          py::arg("path"), py::arg("aliases") = false,
           "The energy of each residue of a structure file, as pairscore-residues gives it: a list\n"
           "of (chain, residue number, insertion code, residue name, energy), each pair's energy\n"
           "going half to each of its two residues.")
@@ -253,14 +254,33 @@ PYBIND11_MODULE(pairscore, m) {
           "residue_energies",
           [](const Potential& potential, const std::vector<std::string>& residue_names,
              const std::vector<std::string>& atom_names, const std::vector<long long>& residue_index,
-             const py::object& xyz) {
-            const Structure structure = structure_of(residue_names, atom_names, residue_index, xyz);
+             const py::object& xyz, bool aliases) {
+            const Structure structure = structure_of_arrays(residue_names, atom_names, residue_index, xyz, aliases);
             return residue_rows(structure, Scorer().residue_energies(structure, potential));
           },
           py::arg("residue_names"), py::arg("atom_names"), py::arg("residue_index"), py::arg("xyz"),
+          py::arg("aliases") = false,
           "The same for atoms given as arrays (see score); the chain and insertion code are empty.")
-      .def("score_files", &score_files, py::arg("paths"), py::arg("threads") = 1,
+      .def("score_files", &score_files, py::arg("paths"), py::arg("threads") = 1, py::arg("errors") = "raise",
+           py::arg("aliases") = false,
            "The totals of many structure files, in input order, scored by `threads` threads\n"
-           "without the GIL: the same totals as one thread. Raises as score_file for the first\n"
-           "file, in input order, that cannot be scored.");
+           "without the GIL: the same totals as one thread. With errors=\"raise\" it raises as\n"
+           "score_file for the first file, in input order, that cannot be scored; with\n"
+           "errors=\"skip\" such a file gets None, and the list returned (a Scores, a list) has\n"
+           ".errors: a dict from the index of each such file to the exception it would raise.")
+      .def("table", &table, py::arg("paths"), py::arg("threads") = 1, py::arg("aliases") = false,
+           "The rows of pairscore-table for these files, in input order: a list of dicts with its\n"
+           "columns (file, status, total, models, residues, residues_scored, atoms, atoms_missing,\n"
+           "alternates_skipped, not_scored, energy_per_residue, form, residues_aliased); None\n"
+           "where the table has an empty field. pandas.DataFrame(rows) takes them as they are.");
+
+  m.def(
+      "table",
+      [](const py::iterable& paths, int threads, const py::object& potential, bool aliases) {
+        if (potential.is_none()) return table(default_potential(true, false), paths, threads, aliases);
+        return table(potential.cast<const Potential&>(), paths, threads, aliases);
+      },
+      py::arg("paths"), py::arg("threads") = 1, py::arg("potential") = py::none(), py::arg("aliases") = false,
+      "The rows of pairscore-table for these files (see Potential.table), with the given\n"
+      "potential or Potential.default().");
 }

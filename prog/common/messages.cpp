@@ -1,5 +1,7 @@
 #include "common/messages.h"
 
+#include <cstdlib>
+
 namespace pairscore {
 
 std::string startup_stop_line(const PotentialError& error) {
@@ -14,6 +16,15 @@ std::string startup_stop_line(const PotentialError& error) {
     case Problem::BadForm: return "Error, bad form file " + error.path + ": " + error.header + "\n";
   }
   return std::string(error.what()) + "\n";
+}
+
+std::string companion_stop_line(const char* tool, const PotentialError& error) {
+  if (error.problem != PotentialError::Problem::CannotOpen) return startup_stop_line(error);
+  const char* directory = std::getenv("DATADIR");
+  const std::string where = directory ? "the potential is read from $DATADIR, '" + std::string(directory) + "'"
+                                      : "DATADIR is not set, so the potential is read from the current directory";
+  return std::string(tool) + ": cannot open " + error.path + " (" + where +
+         "; set DATADIR to a directory of amino.dat and kivex.1, such as " PAIRSCORE_INSTALLED_DATA ")\n";
 }
 
 std::string read_warning_line(ReadProblem problem, const std::string& path) {

@@ -93,7 +93,7 @@ int run_tool(const char* name, int argc, char** argv, Parse&& parse, Run&& run) 
   } catch (const UsageError& error) {
     std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", name, error.what(), name);
   } catch (const PotentialError& error) {
-    std::fputs(startup_stop_line(error).c_str(), stderr);
+    std::fputs(companion_stop_line(name, error).c_str(), stderr);
   } catch (const OutputError& error) {
     std::fprintf(stderr, "%s: %s\n", name, error.what());
     return ExitOutputFailed;

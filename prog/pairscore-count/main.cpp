@@ -38,6 +38,8 @@ const char* const Usage =
     "      --max-distance D    score no pair at D angstroms or more (a multiple of 0.5;\n"
     "                     default 15); the counts are taken to 15 angstroms\n"
     "      --pseudocount L     add L times the expected count to each count (default 0)\n"
+    "      --aliases      read MSE as MET, HID/HIE/HIP/HSP as HIS, CYX/CYM as CYS, ASH\n"
+    "                     as ASP, GLH as GLU, LYN as LYS and ILE CD as CD1\n"
     "  -h, --help         show this help and exit\n"
     "      --version      show the version and exit\n"
     "\n"
@@ -51,8 +53,10 @@ const char* const Usage =
 
 struct CountOptions {
   PotentialForm form;
+  bool aliases = false;
   bool form_given = false;
   std::string kinds_path;
+  bool kinds_found_through_datadir = false;
   std::string output_path;
   std::vector<std::string> list_paths;
   std::vector<std::string> structures;
@@ -60,11 +64,12 @@ struct CountOptions {
 
 // Returns nullopt when --help or --version has been answered.
 std::optional<CountOptions> parse_options(int argc, char** argv) {
-  enum { VersionOption = 1000, SeparationOption, DistanceOption, PseudocountOption };
+  enum { VersionOption = 1000, SeparationOption, DistanceOption, PseudocountOption, AliasesOption };
   const option long_options[] = {{"kinds", required_argument, nullptr, 'k'},
                                  {"min-separation", required_argument, nullptr, SeparationOption},
                                  {"max-distance", required_argument, nullptr, DistanceOption},
                                  {"pseudocount", required_argument, nullptr, PseudocountOption},
+                                 {"aliases", no_argument, nullptr, AliasesOption},
                                  {"output", required_argument, nullptr, 'o'},
                                  {"list", required_argument, nullptr, 'l'},
                                  {"help", no_argument, nullptr, 'h'},
@@ -87,12 +92,14 @@ std::optional<CountOptions> parse_options(int argc, char** argv) {
         options.form_given = true;
         break;
       }
+      case AliasesOption: options.aliases = true; break;
       case 'h': std::fputs(Usage, stdout); return std::nullopt;
       case VersionOption: std::printf("pairscore-count %s\n", PAIRSCORE_VERSION); return std::nullopt;
       default: throw_bad_option(c, argc, argv);
     }
   }
   for (int k = optind; k < argc; ++k) options.structures.emplace_back(argv[k]);
+  options.kinds_found_through_datadir = options.kinds_path.empty();
   if (options.kinds_path.empty()) options.kinds_path = data_path("amino.dat");
   if (!options.form.classic() && options.output_path.empty())
     throw UsageError("a potential of another form than the classic one needs -o: its form.txt goes beside the counts");
@@ -107,7 +114,11 @@ std::string form_path_beside(const std::string& counts_path) {
 
 int run_count(const CountOptions& options) {
   std::optional<std::string> kinds_text = read_file_bytes(options.kinds_path);
-  if (!kinds_text) throw PotentialError(PotentialError::Problem::CannotOpen, options.kinds_path);
+  if (!kinds_text) {
+    if (options.kinds_found_through_datadir)
+      throw PotentialError(PotentialError::Problem::CannotOpen, options.kinds_path);
+    throw std::runtime_error("cannot read the atom-kind map " + options.kinds_path);
+  }
   KindMapTable kinds;
   parse_kind_map(*kinds_text, options.kinds_path, kinds, Log{});
 
@@ -133,7 +144,7 @@ int run_count(const CountOptions& options) {
   Structure structure;
   for (std::size_t k = 0; k < structures.size(); ++k) {
     if (show_progress) std::fprintf(stderr, "\rpairscore-count: %zu/%zu files", k + 1, structures.size());
-    if (inputs.read(structures[k], structure)) counter.add(structure);
+    if (inputs.read(structures[k], structure, {.aliases = options.aliases})) counter.add(structure);
   }
   if (show_progress && !structures.empty()) std::fputc('\n', stderr);
   if (inputs.read_count() == 0) throw std::runtime_error("no structure could be read; no pair counts written");

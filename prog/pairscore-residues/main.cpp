@@ -10,6 +10,8 @@
 #include "common/input_files.h"
 #include "common/output_file.h"
 #include "common/tool_support.h"
+#include "common/tsv.h"
+#include "pairscore/io/number_text.h"
 #include "pairscore/potential/potential.h"
 #include "pairscore/scoring/scorer.h"
 #include "pairscore/structure/structure.h"
@@ -26,6 +28,8 @@ const char* const Usage =
     "\n"
     "  -o, --output FILE  write the table to FILE (default: standard output)\n"
     "      --nosym        keep the two orders of a kind pair apart (as pairscore -nosym)\n"
+    "      --aliases      read MSE as MET, HID/HIE/HIP/HSP as HIS, CYX/CYM as CYS, ASH\n"
+    "                     as ASP, GLH as GLU, LYN as LYS and ILE CD as CD1\n"
     "  -h, --help         show this help and exit\n"
     "      --version      show the version and exit\n"
     "\n"
@@ -37,13 +41,15 @@ const char* const Usage =
 struct ResidueOptions {
   std::string output_path;
   bool pooled = true;
+  bool aliases = false;
   std::vector<std::string> structures;
 };
 
 std::optional<ResidueOptions> parse_options(int argc, char** argv) {
-  enum { VersionOption = 1000, NosymOption };
+  enum { VersionOption = 1000, NosymOption, AliasesOption };
   const option long_options[] = {{"output", required_argument, nullptr, 'o'},
                                  {"nosym", no_argument, nullptr, NosymOption},
+                                 {"aliases", no_argument, nullptr, AliasesOption},
                                  {"help", no_argument, nullptr, 'h'},
                                  {"version", no_argument, nullptr, VersionOption},
                                  {nullptr, 0, nullptr, 0}};
@@ -54,6 +60,7 @@ std::optional<ResidueOptions> parse_options(int argc, char** argv) {
     switch (c) {
       case 'o': options.output_path = optarg; break;
       case NosymOption: options.pooled = false; break;
+      case AliasesOption: options.aliases = true; break;
       case 'h': std::fputs(Usage, stdout); return std::nullopt;
       case VersionOption: print_version("pairscore-residues"); return std::nullopt;
       default: throw_bad_option(c, argc, argv);
@@ -72,12 +79,11 @@ int run_residues(const ResidueOptions& options) {
   Scorer scorer;
   Structure structure;
   for (const std::string& name : options.structures) {
-    if (!inputs.read(name, structure)) continue;
+    if (!inputs.read(name, structure, {.aliases = options.aliases})) continue;
     const std::vector<double> energies = scorer.residue_energies(structure, potential);
     for (int r = 0; r < structure.nresidues; ++r)
-      std::fprintf(out, "%s\t%s\t%s\t%s\t%s\t%f\n", name.c_str(), structure.residue_chain[r].c_str(),
-                   structure.residue_number[r].c_str(), structure.residue_insertion[r].c_str(),
-                   structure.residue_name[r].c_str(), energies[r]);
+      write_tsv_row(out, {name, structure.residue_chain[r], structure.residue_number[r], structure.residue_insertion[r],
+                          structure.residue_name[r], shortest_text(energies[r])});
   }
   output.commit();
   return inputs.exit_status();

@@ -42,6 +42,7 @@ Potential Potential::load(const std::string& kinds_path, const std::string& coun
   ByteBuffer bytes;
   read_or_throw(kinds_path, bytes);
   parse_kind_map(bytes.view(), kinds_path, potential.kinds_, log);
+  potential.kinds_name_ = kinds_path;
   potential.form_ = read_form(form_path, log);
   read_or_throw(counts_path, potential.counts_text_);
   potential.counts_name_ = counts_path;

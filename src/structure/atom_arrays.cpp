@@ -14,12 +14,12 @@ void structure_from_atoms(const AtomArrays& atoms, Structure& structure) {
                                 std::to_string(atoms.residue_names.size()) + ", " + std::to_string(n) + " and " +
                                 std::to_string(atoms.residue_numbers.size()) + " given)");
   structure.clear();
-  ResidueTyper typer(Log::quiet());
+  ResidueTyper typer(Log::quiet(), atoms.aliases);
   for (std::size_t k = 0; k < n; ++k) {
     const std::string& residue = atoms.residue_names[k];
     if (k == 0 || atoms.residue_numbers[k] != atoms.residue_numbers[k - 1] || residue != atoms.residue_names[k - 1]) {
       structure.add_residue(residue, "", std::to_string(atoms.residue_numbers[k]), "");
-      typer.begin_residue(residue);
+      structure.aliased_residues += typer.begin_residue(residue);
     }
     const AtomType type = typer.type(atoms.atom_names[k]);
     if (type < 0) continue;

@@ -82,5 +82,7 @@ for file in prog/*/*.cpp prog/*/*.h; do
   [[ $file == prog/common/* ]] && continue
   check "$file includes only the library's public headers, prog/common and its own folder" may_include "$file" $library common
 done
-check "the Python module includes only the library's public headers" may_include python/module.cpp $library
+for file in python/*.cpp python/*.h; do
+  check "$file includes only the library's public headers and its own folder" may_include "$file" $library
+done
 finish

@@ -99,9 +99,10 @@ def test_residue_energies_are_those_of_pairscore_residues(potential):
     path = os.path.join(SOURCE, "tests", "data", "microheterogeneity.pdb")
     table = subprocess.run([os.path.join(BUILD, "pairscore-residues"), path], check=True, capture_output=True,
                            text=True, env={**os.environ, "DATADIR": DATA}).stdout.splitlines()[1:]
-    rows = ["\t".join([path, chain, number, insertion, name, "%f" % energy])
+    rows = [[path, chain, number, insertion, name, energy]
             for chain, number, insertion, name, energy in potential.residue_energies(path)]
-    assert rows == table
+    # The table's energies read back to the same doubles.
+    assert rows == [line.split("\t")[:5] + [float(line.split("\t")[5])] for line in table]
 
 
 def test_threads_give_the_totals_of_one_thread_in_input_order(potential):
@@ -161,3 +162,96 @@ def test_the_readme_examples_run_as_written(capsys):
     exec(compile(readme_block("scored from a gemmi structure"), "README", "exec"), {})
     printed = capsys.readouterr().out.split()
     assert len(printed) == 4  # two models, a name and a total each
+
+
+def test_a_batch_with_files_that_cannot_be_scored(potential, tmp_path):
+    (tmp_path / "damaged.gz").write_bytes(b"\x1f\x8b" + b"not gzip" * 10)
+    native = os.path.join(SOURCE, "examples", "native.pdb")
+    files = [native, str(tmp_path / "missing.pdb"), os.path.join(SOURCE, "tests", "data", "no_atoms", "empty.pdb"),
+             str(tmp_path / "damaged.gz"), str(tmp_path), native]
+    with pytest.raises(FileNotFoundError, match="missing.pdb"):
+        potential.score_files(files, threads=2)
+    scores = potential.score_files(files, threads=2, errors="skip")
+    total = potential.score_file(native)
+    assert list(scores) == [total, None, None, None, None, total]
+    assert sorted(scores.errors) == [1, 2, 3, 4]
+    assert isinstance(scores.errors[1], FileNotFoundError) and scores.errors[1].filename == files[1]
+    assert isinstance(scores.errors[2], pairscore.NoResidueError) and isinstance(scores.errors[2], ValueError)
+    assert isinstance(scores.errors[3], pairscore.FormatError)
+    assert isinstance(scores.errors[3], OSError) and isinstance(scores.errors[3], ValueError)
+    assert isinstance(scores.errors[4], IsADirectoryError)
+    with pytest.raises(ValueError, match="errors"):
+        potential.score_files(files, errors="ignore")
+
+
+def test_paths_may_be_any_path_like(potential):
+    import pathlib
+    data, native = pathlib.Path(DATA), pathlib.Path(SOURCE) / "examples" / "native.pdb"
+    by_path = pairscore.Potential(data)
+    assert by_path.score_file(native) == potential.score_file(str(native))
+    assert by_path.score_files([native, str(native).encode()]) == [potential.score_file(str(native))] * 2
+    assert pairscore.Potential.from_files(data / "amino.dat", data / "kivex.1").nkind == 167
+    assert by_path.table([native])[0]["file"] == str(native)
+    with pytest.raises(TypeError):
+        potential.score_files(str(native))  # one path, not a list of them
+
+
+def test_version_and_repr(potential):
+    out = subprocess.run([os.path.join(BUILD, "pairscore-table"), "--version"], capture_output=True, text=True,
+                         env={**os.environ, "DATADIR": DATA}).stdout
+    assert out.split()[1] == pairscore.__version__
+    assert repr(potential) == "<pairscore.Potential %s/kivex.1, 167 kinds, classic form, pooled>" % DATA
+    refined = pairscore.Potential(os.path.join(DATA, "refined"), symmetrize=False)
+    assert "form min-separation=3;max-distance=12;pseudocount=1, orders apart>" in repr(refined)
+
+
+def test_table_gives_the_rows_of_pairscore_table(tmp_path):
+    import csv
+    d = os.path.join(SOURCE, "tests", "data")
+    files = [os.path.join(d, f) for f in ("nmr_two_models.pdb", "altloc_conformers.pdb", "dna_only.pdb",
+                                          "md_style_names.pdb", os.path.join("no_atoms", "hetatm_only.pdb"),
+                                          os.path.join("table", "selenomethionine.pdb"))]
+    files.append(str(tmp_path / "missing.pdb"))
+    for aliases in (False, True):
+        options = ["--aliases"] if aliases else []
+        out = subprocess.run([os.path.join(BUILD, "pairscore-table"), *options, *files], capture_output=True,
+                             text=True, env={**os.environ, "DATADIR": DATA}).stdout
+        want = list(csv.DictReader(out.splitlines(), delimiter="\t"))
+        rows = pairscore.table(files, threads=2, potential=pairscore.Potential(DATA), aliases=aliases)
+        assert [list(row) for row in rows] == [list(row) for row in want]
+        for row, expected in zip(rows, want):
+            for key, value in row.items():
+                text = expected[key]
+                if value is None:
+                    assert text in ("", "-"), (key, text)
+                elif isinstance(value, float):
+                    assert value == float(text), key
+                else:
+                    assert str(value) == text, key
+
+
+def test_aliases_read_the_names_of_simulation_packages(potential, tmp_path):
+    md = os.path.join(SOURCE, "tests", "data", "md_style_names.pdb")
+    native = os.path.join(SOURCE, "examples", "native.pdb")
+    assert potential.score_file(md, aliases=True) == potential.score_file(native)
+    assert potential.score_file(md) != potential.score_file(native)
+    assert potential.score_files([md], aliases=True) == [potential.score_file(native)]
+    names = ["MSE", "MSE", "HIE", "ILE"]
+    atoms = ["CA", "SE", "CA", "CD"]
+    xyz = numpy.array([[0, 0, 0], [1.5, 0, 0], [6, 0, 0], [9, 0, 0.0]])
+    renamed = potential.score(["MET", "MET", "HIS", "ILE"], ["CA", "SD", "CA", "CD1"], [1, 1, 2, 3], xyz)
+    assert potential.score(names, atoms, [1, 1, 2, 3], xyz, aliases=True) == renamed
+
+
+def test_the_default_potential_is_found_as_the_programs_find_it(monkeypatch, tmp_path):
+    native = os.path.join(SOURCE, "examples", "native.pdb")
+    monkeypatch.setenv("DATADIR", os.path.join(DATA, "refined"))
+    program = subprocess.run([os.path.join(BUILD, "pairscore"), native], capture_output=True, text=True).stdout
+    assert program == "%s %f\n" % (native, pairscore.Potential.default().score_file(native))
+    assert pairscore.Potential.default().form["min_separation"] == 3
+    monkeypatch.setenv("DATADIR", str(tmp_path))
+    with pytest.raises(FileNotFoundError, match="%s/amino.dat .*DATADIR" % tmp_path):
+        pairscore.Potential.default()
+    monkeypatch.delenv("DATADIR")
+    assert pairscore.Potential.default().nkind == 167  # installed or the source tree's
+    assert pairscore.Potential.default(refined=True).form["max_distance"] == 12

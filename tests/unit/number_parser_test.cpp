@@ -273,3 +273,27 @@ TEST(ReadNumberRow, SaysWhetherEveryNumberWasARunOfDigits) {
 
 }  // namespace
 }  // namespace pairscore
+
+#include "pairscore/io/number_text.h"
+
+namespace pairscore {
+namespace {
+
+TEST(ShortestText, ReadsBackToTheSameDoubleWithTheFewestDigits) {
+  const std::pair<double, const char*> cases[] = {
+      {10, "10"},          {-20, "-20"},   {0.1, "0.1"},   {-733.3982574280207, "-733.3982574280207"},
+      {1e-5, "1e-05"},     {12.5, "12.5"}, {1e6, "1e+06"}, {-0.0, "-0"},
+      {5e-324, "5e-324"}, {1.7976931348623157e308, "1.7976931348623157e+308"}};
+  for (const auto& [value, text] : cases) EXPECT_EQ(shortest_text(value), text) << text;
+  std::mt19937_64 random(8);
+  for (int k = 0; k < 20000; ++k) {
+    double value;
+    const std::uint64_t bits = random();
+    std::memcpy(&value, &bits, sizeof value);
+    if (!std::isfinite(value)) continue;
+    ASSERT_EQ(std::strtod(shortest_text(value).c_str(), nullptr), value) << bits;
+  }
+}
+
+}  // namespace
+}  // namespace pairscore

@@ -40,6 +40,9 @@ class Potential {
   const KindMapTable& kinds() const { return kinds_; }
   const PairPotentialTable& energies() const { return energies_; }
   const PotentialForm& form() const { return form_; }
+  // The files it was loaded from.
+  const std::string& kinds_path() const { return kinds_name_; }
+  const std::string& counts_path() const { return counts_name_; }
   ScoringTables tables() const { return {kinds_, energies_, form_}; }
 
  private:
@@ -49,7 +52,7 @@ class Potential {
 
   KindMapTable kinds_;
   ByteBuffer counts_text_;
-  std::string counts_name_;
+  std::string kinds_name_, counts_name_;
   PotentialForm form_;
   PairPotentialTable energies_;
   bool pooled_ = true;

@@ -17,6 +17,8 @@ struct AtomArrays {
   const char* xyz = nullptr;
   std::ptrdiff_t row_stride = 3 * sizeof(double);
   std::ptrdiff_t axis_stride = sizeof(double);
+  // Read the residue names of ResidueAliases as their standard residues.
+  bool aliases = false;
 };
 
 // The structure a file of these atoms gives: a residue begins where the

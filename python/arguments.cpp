@@ -1,0 +1,55 @@
+#include "arguments.h"
+
+#include <pybind11/numpy.h>
+
+#include <stdexcept>
+
+#include "errors.h"
+#include "pairscore/structure/atom_arrays.h"
+
+namespace py = pybind11;
+
+namespace pairscore::python {
+
+std::string path_of(const py::handle& path) {
+  return py::module_::import("os").attr("fsdecode")(path).cast<std::string>();
+}
+
+std::vector<std::string> paths_of(const py::iterable& paths) {
+  if (py::isinstance<py::str>(paths) || py::isinstance<py::bytes>(paths))
+    throw py::type_error("paths must be a sequence of paths, not one path");
+  std::vector<std::string> out;
+  for (const py::handle path : paths) out.push_back(path_of(path));
+  return out;
+}
+
+Structure structure_of_file(const std::string& path, const ReadOptions& options) {
+  StructureReader reader;
+  Structure structure;
+  const ReadResult result = reader.read_file(path, structure, options);
+  if (!result.ok()) raise_error(error_for(result, path));
+  return structure;
+}
+
+Structure structure_of_arrays(const std::vector<std::string>& residue_names, const std::vector<std::string>& atom_names,
+                              const std::vector<long long>& residue_index, const py::object& xyz_object,
+                              bool aliases) {
+  const std::size_t n = atom_names.size();
+  if (n == 0) throw py::value_error("no atoms given");
+  if (!py::isinstance<py::array>(xyz_object)) throw py::value_error("xyz must be a NumPy array of float64");
+  const py::array xyz = py::reinterpret_borrow<py::array>(xyz_object);
+  if (!xyz.dtype().is(py::dtype::of<double>())) throw py::value_error("xyz must be a NumPy array of float64");
+  if (xyz.ndim() != 2 || xyz.shape(1) != 3 || static_cast<std::size_t>(xyz.shape(0)) != n)
+    throw py::value_error("xyz must have the shape (" + std::to_string(n) + ", 3)");
+  AtomArrays atoms{residue_names, atom_names, residue_index, static_cast<const char*>(xyz.data()), xyz.strides(0),
+                   xyz.strides(1), aliases};
+  Structure structure;
+  try {
+    structure_from_atoms(atoms, structure);
+  } catch (const std::invalid_argument& error) {
+    throw py::value_error(error.what());
+  }
+  return structure;
+}
+
+}  // namespace pairscore::python

@@ -1,0 +1,24 @@
+#pragma once
+// What the module's functions are given, turned into the library's terms.
+#include <pybind11/pybind11.h>
+
+#include <string>
+#include <vector>
+
+#include "pairscore/structure/structure.h"
+#include "pairscore/structure/structure_reader.h"
+
+namespace pairscore::python {
+
+// A path as str, bytes or any os.PathLike.
+std::string path_of(const pybind11::handle& path);
+std::vector<std::string> paths_of(const pybind11::iterable& paths);
+
+// The first model of a file; raises as the file's error when it cannot be scored.
+Structure structure_of_file(const std::string& path, const ReadOptions& options);
+
+// Atoms given one entry per atom, in the order a file would list them.
+Structure structure_of_arrays(const std::vector<std::string>& residue_names, const std::vector<std::string>& atom_names,
+                              const std::vector<long long>& residue_index, const pybind11::object& xyz, bool aliases);
+
+}  // namespace pairscore::python
