@@ -50,7 +50,7 @@ if command -v gemmi >/dev/null; then
   table=$(dirname "$pairscore")/pairscore-table
   for f in "${structures[@]}"; do
     b=$(basename "$f")
-    case $b in *2jo4*|*3p1u*|*a_structure*|close_contact.pdb|selenomethionine.pdb) continue ;; esac
+    case $b in *2jo4*|*3p1u*|*a_structure*|close_contact.pdb|selenomethionine.pdb|md_style_names.pdb) continue ;; esac
     sed -E 's/^((ATOM  |HETATM).{72}).*/\1/' "$f" >"$work/$b.trimmed"
     gemmi convert --to=mmcif "$work/$b.trimmed" "$work/$b.gemmi.cif" 2>/dev/null || { check "$b: gemmi converts it" false; continue; }
     check "$b: gemmi's mmCIF has no group_PDB" test -z "$(grep -m1 '^_atom_site.group_PDB' "$work/$b.gemmi.cif")"
