@@ -1,19 +1,18 @@
 #!/usr/bin/env bash
 # Installs the Debian packages pairscore needs, when they are missing (run as
 # root, as on the project's machines).
-#   usage: tools/install-deps.sh           what building the programs needs: the compiler
-#                                          and CMake, zlib (gzip input), gemmi's CIF parser
-#                                          with PEGTL (mmCIF input)
-#          tools/install-deps.sh --check   also what the whole test suite needs: GoogleTest,
-#                                          stb's sprintf and gemmi (the tests' mmCIF
-#                                          converters; the gemmi program writes mmCIF
-#                                          as another program would), GNU parallel (the campaign test),
-#                                          groff/man (the manual-page test), Slurm and
-#                                          munge (the Slurm recipe test), pybind11, NumPy,
-#                                          pytest and gemmi's Python module (the Python
-#                                          module and its tests), and for the aarch64 build
-#                                          the cross compiler, qemu's user-mode emulator
-#                                          and arm64 zlib and GoogleTest
+#
+#   tools/install-deps.sh           what building the programs needs: the compiler and
+#                                   CMake, zlib (gzip input), gemmi's CIF parser with PEGTL
+#                                   (mmCIF input)
+#   tools/install-deps.sh --check   also what the whole test suite needs: GoogleTest; stb's
+#                                   sprintf (the tests' mmCIF converter); the gemmi program
+#                                   (mmCIF as another program writes it); GNU parallel (the
+#                                   campaign test); groff and man (the manual pages); Slurm
+#                                   and munge (the Slurm recipe); pybind11, NumPy, pytest and
+#                                   gemmi's Python module (the Python module and its tests);
+#                                   for the aarch64 build the cross compiler, qemu's
+#                                   user-mode emulator and arm64 zlib and GoogleTest
 set -euo pipefail
 packages=(cmake g++ zlib1g-dev gemmi-dev tao-pegtl-dev)
 if [[ ${1:-} == --check ]]; then
