@@ -33,7 +33,7 @@ Structure structure_of_file(const std::string& path, const ReadOptions& options)
 
 Structure structure_of_arrays(const std::vector<std::string>& residue_names, const std::vector<std::string>& atom_names,
                               const std::vector<long long>& residue_index, const py::object& xyz_object,
-                              bool aliases) {
+                              const std::optional<std::vector<std::string>>& chains, bool aliases) {
   const std::size_t n = atom_names.size();
   if (n == 0) throw py::value_error("no atoms given");
   if (!py::isinstance<py::array>(xyz_object)) throw py::value_error("xyz must be a NumPy array of float64");
@@ -41,8 +41,15 @@ Structure structure_of_arrays(const std::vector<std::string>& residue_names, con
   if (!xyz.dtype().is(py::dtype::of<double>())) throw py::value_error("xyz must be a NumPy array of float64");
   if (xyz.ndim() != 2 || xyz.shape(1) != 3 || static_cast<std::size_t>(xyz.shape(0)) != n)
     throw py::value_error("xyz must have the shape (" + std::to_string(n) + ", 3)");
-  AtomArrays atoms{residue_names, atom_names, residue_index, static_cast<const char*>(xyz.data()), xyz.strides(0),
-                   xyz.strides(1), aliases};
+  AtomArrays atoms;
+  atoms.residue_names = residue_names;
+  atoms.atom_names = atom_names;
+  atoms.residue_numbers = residue_index;
+  if (chains) atoms.chains = *chains;
+  atoms.xyz = static_cast<const char*>(xyz.data());
+  atoms.row_stride = xyz.strides(0);
+  atoms.axis_stride = xyz.strides(1);
+  atoms.aliases = aliases;
   Structure structure;
   try {
     structure_from_atoms(atoms, structure);

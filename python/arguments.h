@@ -2,6 +2,7 @@
 // What the module's functions are given, turned into the library's terms.
 #include <pybind11/pybind11.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,9 @@ std::vector<std::string> paths_of(const pybind11::iterable& paths);
 Structure structure_of_file(const std::string& path, const ReadOptions& options);
 
 // Atoms given one entry per atom, in the order a file would list them.
+// `chains`: one chain identifier per atom, or None.
 Structure structure_of_arrays(const std::vector<std::string>& residue_names, const std::vector<std::string>& atom_names,
-                              const std::vector<long long>& residue_index, const pybind11::object& xyz, bool aliases);
+                              const std::vector<long long>& residue_index, const pybind11::object& xyz,
+                              const std::optional<std::vector<std::string>>& chains, bool aliases);
 
 }  // namespace pairscore::python

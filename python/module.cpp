@@ -14,6 +14,8 @@
 #include "arguments.h"
 #include "errors.h"
 #include "files.h"
+#include "loading.h"
+#include "results.h"
 #include "pairscore/potential/potential.h"
 #include "pairscore/potential/potential_form.h"
 #include "pairscore/scoring/scorer.h"
@@ -26,47 +28,6 @@ using namespace pairscore::python;
 
 namespace {
 
-using ResidueRow = std::tuple<std::string, std::string, std::string, std::string, double>;
-
-std::vector<ResidueRow> residue_rows(const Structure& structure, const std::vector<double>& energies) {
-  std::vector<ResidueRow> rows;
-  for (int r = 0; r < structure.nresidues; ++r)
-    rows.emplace_back(structure.residue_chain[r], structure.residue_number[r], structure.residue_insertion[r],
-                      structure.residue_name[r], energies[r]);
-  return rows;
-}
-
-bool has_potential(const std::string& directory) {
-  for (const char* name : {"/amino.dat", "/kivex.1"}) {
-    std::FILE* file = std::fopen((directory + name).c_str(), "r");
-    if (!file) return false;
-    std::fclose(file);
-  }
-  return true;
-}
-
-// The potential the programs would load: $DATADIR as they read it; without
-// DATADIR the installed potential, then that of the source tree the module
-// was built from.
-std::string default_directory(bool refined) {
-  const std::string below = refined ? "/refined" : "";
-  if (const char* directory = std::getenv("DATADIR")) return directory + below;
-  for (const std::string directory : {PAIRSCORE_INSTALLED_DATA, PAIRSCORE_SOURCE_DATA})
-    if (has_potential(directory + below)) return directory + below;
-  PyErr_SetString(PyExc_FileNotFoundError,
-                  ("no pairscore potential found: DATADIR is not set, and neither " PAIRSCORE_INSTALLED_DATA + below +
-                   " nor " PAIRSCORE_SOURCE_DATA + below +
-                   " holds amino.dat and kivex.1; set DATADIR to a potential directory, or give one to Potential()")
-                      .c_str());
-  throw py::error_already_set();
-}
-
-std::string repr(const Potential& potential) {
-  return "<pairscore.Potential " + potential.counts_path() + ", " + std::to_string(potential.kinds().nkind) +
-         " kinds, " + (potential.form().classic() ? "classic form" : "form " + form_summary(potential.form())) +
-         (potential.pooled() ? ", pooled>" : ", orders apart>");
-}
-
 // A list of totals that also says, for errors="skip", why a file has None.
 py::object make_scores_type() {
   return py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(&PyType_Type))(
@@ -76,80 +37,78 @@ py::object make_scores_type() {
                py::arg("__module__") = "pairscore"));
 }
 
+// One file's totals: the first model's, or every model's.
+struct FileTotals {
+  ReadResult result;
+  double total = 0;
+  std::vector<std::pair<int, std::optional<double>>> models;
+};
+
 py::object score_files(const Potential& potential, const py::iterable& paths_given, int threads,
-                       const std::string& errors, bool aliases) {
+                       const std::string& errors, bool aliases, const std::string& models) {
   if (errors != "raise" && errors != "skip") throw py::value_error("errors must be \"raise\" or \"skip\"");
+  const bool all = all_models(models);
   const std::vector<std::string> paths = paths_of(paths_given);
-  std::vector<double> totals(paths.size());
-  std::vector<ReadResult> results(paths.size());
+  std::vector<FileTotals> files(paths.size());
   for_each_file(paths, threads, [&](std::size_t k, StructureReader& reader, Scorer& scorer, Structure& structure) {
-    results[k] = reader.read_file(paths[k], structure, {.aliases = aliases});
-    if (results[k].ok()) totals[k] = scorer.score(structure, potential);
+    ReadOptions options{.all_models = all, .aliases = aliases};
+    if (all)
+      options.each_model = [&](Structure& model) {
+        files[k].models.emplace_back(model.model_number,
+                                     model.nresidues > 0 ? std::optional(scorer.score(model, potential)) : std::nullopt);
+      };
+    files[k].result = reader.read_file(paths[k], structure, options);
+    if (files[k].result.ok() && !all) files[k].total = scorer.score(structure, potential);
   });
-  if (errors == "raise") {
-    // The first file, in input order, that could not be scored.
-    for (std::size_t k = 0; k < paths.size(); ++k)
-      if (!results[k].ok()) raise_error(error_for(results[k], paths[k]));
-    return py::cast(totals);
-  }
+  auto value_of = [&](const FileTotals& file) -> py::object {
+    if (!all) return py::cast(file.total);
+    py::list per_model;
+    for (const auto& [number, total] : file.models)
+      per_model.append(py::make_tuple(number, total ? py::cast(*total) : py::none()));
+    return per_model;
+  };
   py::list values;
   py::dict reasons;
   for (std::size_t k = 0; k < paths.size(); ++k) {
-    if (results[k].ok()) {
-      values.append(totals[k]);
-    } else {
-      values.append(py::none());
-      reasons[py::int_(k)] = error_for(results[k], paths[k]);
+    if (files[k].result.ok()) {
+      values.append(value_of(files[k]));
+      continue;
     }
+    // errors="raise": the first file, in input order, that could not be scored.
+    if (errors == "raise") raise_error(error_for(files[k].result, paths[k]));
+    values.append(py::none());
+    reasons[py::int_(k)] = error_for(files[k].result, paths[k]);
   }
+  if (errors == "raise") return values;
   py::object scores = py::module_::import("pairscore").attr("Scores")(values);
   scores.attr("errors") = reasons;
   return scores;
 }
 
-template <typename T>
-py::object optional_value(const std::optional<T>& value) {
-  return value ? py::cast(*value) : py::none();
-}
-
-// The rows of pairscore-table, one dict per file with its columns' names.
-py::list table(const Potential& potential, const py::iterable& paths_given, int threads, bool aliases) {
+// The rows of pairscore-table, one dict per file (per model with models="all").
+py::list table(const Potential& potential, const py::iterable& paths_given, int threads, bool aliases,
+               const std::string& models) {
+  const bool all = all_models(models);
   const std::vector<std::string> paths = paths_of(paths_given);
-  std::vector<TableRow> rows(paths.size());
-  const ReadOptions options{.count_models = true, .aliases = aliases};
+  std::vector<std::vector<TableRow>> rows(paths.size());
   for_each_file(paths, threads, [&](std::size_t k, StructureReader& reader, Scorer& scorer, Structure& structure) {
+    ReadOptions options{.all_models = all, .count_models = true, .aliases = aliases};
+    options.each_model = [&](Structure& model) {
+      rows[k].push_back(table_row(model, model.nresidues > 0 ? ReadProblem::None : ReadProblem::NoResidue, options,
+                                  scorer, potential));
+    };
     const ReadResult read = reader.read_file(paths[k], structure, options);
-    rows[k] = table_row(structure, read.problem, options, scorer, potential);
+    if (rows[k].empty()) rows[k].push_back(table_row(structure, read.problem, options, scorer, potential));
   });
   const std::string form = form_summary(potential.form());
   py::list out;
-  for (std::size_t k = 0; k < paths.size(); ++k) {
-    const TableRow& row = rows[k];
-    const bool read = row.problem == ReadProblem::None || row.problem == ReadProblem::NoResidue;
-    auto count = [&](int n) { return read ? py::cast(n) : py::none(); };
-    py::dict d;
-    d["file"] = paths[k];
-    d["status"] = row.status();
-    d["total"] = row.problem == ReadProblem::None ? py::cast(row.total) : py::none();
-    d["models"] = count(row.models);
-    d["residues"] = count(row.residues);
-    d["residues_scored"] = count(row.residues_scored);
-    d["atoms"] = count(row.atoms);
-    d["atoms_missing"] = count(row.atoms_missing);
-    d["alternates_skipped"] = count(row.alternates_skipped);
-    d["not_scored"] = read ? py::cast(names_with_counts(row.not_scored)) : py::none();
-    d["energy_per_residue"] = optional_value(row.energy_per_residue);
-    d["form"] = form;
-    d["residues_aliased"] = read ? optional_value(row.residues_aliased) : py::none();
-    out.append(d);
-  }
+  for (std::size_t k = 0; k < paths.size(); ++k)
+    for (const TableRow& row : rows[k]) out.append(table_dict(paths[k], row, form));
   return out;
 }
 
-Potential default_potential(bool symmetrize, bool refined) {
-  const std::string directory = default_directory(refined);
-  return load_or_raise([&] { return Potential::load_directory(directory, symmetrize, Log{}); });
-}
+using Names = std::vector<std::string>;
+using Chains = std::optional<std::vector<std::string>>;
 
 }  // namespace
 
@@ -193,7 +152,7 @@ PYBIND11_MODULE(pairscore, m) {
                   "(PREFIX/share/pairscore), else the one of the source tree the module was built from.\n"
                   "With refined=True its refined/ directory (minimum separation 3, cut-off 12 A,\n"
                   "pseudocount 1).")
-      .def("__repr__", &repr)
+      .def("__repr__", &describe)
       .def_property_readonly("symmetrize", &Potential::pooled, "Whether the two orders of a kind pair are pooled.")
       .def_property_readonly(
           "nkind", [](const Potential& p) { return p.kinds().nkind; }, "The number of atom kinds of the map.")
@@ -211,76 +170,131 @@ PYBIND11_MODULE(pairscore, m) {
           "pseudocount; the classic form is 1, 15.0 and 0.0.")
       .def(
           "score_file",
-          [](const Potential& potential, const py::object& path, bool aliases) {
-            const Structure structure = structure_of_file(path_of(path), {.aliases = aliases});
-            py::gil_scoped_release release;
-            return Scorer().score(structure, potential);
+          [](const Potential& potential, const py::object& path, bool aliases, const std::string& models) {
+            return of_file(path_of(path), aliases, all_models(models), [&](const Structure& structure) {
+              return py::cast(Scorer().score(structure, potential));
+            });
           },
-          py::arg("path"), py::arg("aliases") = false,
+          py::arg("path"), py::arg("aliases") = false, py::arg("models") = "first",
           "The total of a structure file, as pairscore prints it. Raises OSError when the file\n"
           "cannot be read (FormatError, also a ValueError, when it is a damaged gzip stream or not\n"
           "valid CIF) and NoResidueError, a ValueError, when no residue was read from it. With\n"
           "aliases=True, MSE is read as MET, HID/HIE/HIP/HSP as HIS, CYX/CYM as CYS, ASH as ASP,\n"
-          "GLH as GLU, LYN as LYS and ILE CD as CD1 (as the tools' --aliases).")
+          "GLH as GLU, LYN as LYS and ILE CD as CD1 (as the tools' --aliases). With models=\"all\",\n"
+          "every model, each a structure of its own: a list of (model number, total), the total\n"
+          "None for a model without a residue.")
       .def(
           "score",
-          [](const Potential& potential, const std::vector<std::string>& residue_names,
-             const std::vector<std::string>& atom_names, const std::vector<long long>& residue_index,
-             const py::object& xyz, bool aliases) {
-            const Structure structure = structure_of_arrays(residue_names, atom_names, residue_index, xyz, aliases);
+          [](const Potential& potential, const Names& residue_names, const Names& atom_names,
+             const std::vector<long long>& residue_index, const py::object& xyz, const Chains& chains, bool aliases) {
+            const Structure structure = structure_of_arrays(residue_names, atom_names, residue_index, xyz, chains, aliases);
             py::gil_scoped_release release;
             return Scorer().score(structure, potential);
           },
           py::arg("residue_names"), py::arg("atom_names"), py::arg("residue_index"), py::arg("xyz"),
-          py::arg("aliases") = false,
+          py::arg("chains") = py::none(), py::arg("aliases") = false,
           "The total of atoms given one entry per atom, in the order a file would list them:\n"
           "residue_names and atom_names (str), residue_index (int, equal exactly for the atoms of\n"
-          "one residue) and xyz, a float64 NumPy array of shape (n, 3). A residue begins where the\n"
-          "residue number or name changes; atoms the residue table does not list (hydrogens, OXT,\n"
-          "other residues) are left out. The same typing, pairs and order of summation as a file\n"
-          "of those atoms: the same total, bit for bit. Raises ValueError for inputs of the wrong\n"
-          "length, shape or type.")
+          "one residue), xyz, a float64 NumPy array of shape (n, 3), and optionally chains (str, the\n"
+          "chain of each atom; without them every atom is of one chain). A residue begins where the\n"
+          "chain, the residue number or the name changes; atoms the residue table does not list\n"
+          "(hydrogens, OXT, other residues) are left out. The same typing, pairs and order of\n"
+          "summation as a file of those atoms: the same total, bit for bit. Raises ValueError for\n"
+          "inputs of the wrong length, shape or type.")
       .def(
           "residue_energies",
-          [](const Potential& potential, const py::object& path, bool aliases) {
-            const Structure structure = structure_of_file(path_of(path), {.aliases = aliases});
-            return residue_rows(structure, Scorer().residue_energies(structure, potential));
+          [](const Potential& potential, const py::object& path, bool aliases, const std::string& models) {
+            return of_file(path_of(path), aliases, all_models(models), [&](const Structure& structure) {
+              return residue_rows(structure, Scorer().residue_energies(structure, potential));
+            });
           },
-          py::arg("path"), py::arg("aliases") = false,
+          py::arg("path"), py::arg("aliases") = false, py::arg("models") = "first",
           "The energy of each residue of a structure file, as pairscore-residues gives it: a list\n"
           "of (chain, residue number, insertion code, residue name, energy), each pair's energy\n"
-          "going half to each of its two residues.")
+          "going half to each of its two residues (models=\"all\": per model, as score_file).")
       .def(
           "residue_energies",
-          [](const Potential& potential, const std::vector<std::string>& residue_names,
-             const std::vector<std::string>& atom_names, const std::vector<long long>& residue_index,
-             const py::object& xyz, bool aliases) {
-            const Structure structure = structure_of_arrays(residue_names, atom_names, residue_index, xyz, aliases);
+          [](const Potential& potential, const Names& residue_names, const Names& atom_names,
+             const std::vector<long long>& residue_index, const py::object& xyz, const Chains& chains, bool aliases) {
+            const Structure structure = structure_of_arrays(residue_names, atom_names, residue_index, xyz, chains, aliases);
             return residue_rows(structure, Scorer().residue_energies(structure, potential));
           },
           py::arg("residue_names"), py::arg("atom_names"), py::arg("residue_index"), py::arg("xyz"),
-          py::arg("aliases") = false,
-          "The same for atoms given as arrays (see score); the chain and insertion code are empty.")
+          py::arg("chains") = py::none(), py::arg("aliases") = false,
+          "The same for atoms given as arrays (see score); the insertion codes are empty.")
+      .def(
+          "chain_energies",
+          [](const Potential& potential, const py::object& path, bool aliases, const std::string& models) {
+            return of_file(path_of(path), aliases, all_models(models), [&](const Structure& structure) {
+              return chain_matrix(Scorer().chain_energies(structure, potential));
+            });
+          },
+          py::arg("path"), py::arg("aliases") = false, py::arg("models") = "first",
+          "The energy split by chain: (chains, matrix), the chain identifiers in the order they\n"
+          "first appear and a float64 array, matrix[a, b] for a <= b the energy of the pairs between\n"
+          "chains a and b (the diagonal: within a chain), zeros below; the entries add up to the\n"
+          "total, up to the rounding of another order of summation (models=\"all\": per model).")
+      .def(
+          "chain_energies",
+          [](const Potential& potential, const Names& residue_names, const Names& atom_names,
+             const std::vector<long long>& residue_index, const py::object& xyz, const Chains& chains, bool aliases) {
+            const Structure structure = structure_of_arrays(residue_names, atom_names, residue_index, xyz, chains, aliases);
+            return chain_matrix(Scorer().chain_energies(structure, potential));
+          },
+          py::arg("residue_names"), py::arg("atom_names"), py::arg("residue_index"), py::arg("xyz"),
+          py::arg("chains") = py::none(), py::arg("aliases") = false,
+          "The same for atoms given as arrays, with a chain identifier per atom.")
+      .def(
+          "interface",
+          [](const Potential& potential, const py::object& path, const std::optional<std::string>& groups,
+             bool aliases, const std::string& models) {
+            return of_file(path_of(path), aliases, all_models(models),
+                           [&](const Structure& structure) { return interfaces(structure, potential, groups); });
+          },
+          py::arg("path"), py::arg("groups") = py::none(), py::arg("aliases") = false, py::arg("models") = "first",
+          "The interface between two sides of a structure, as pairscore-interface gives it: with\n"
+          "groups=\"A,B:C\" (chains A and B against chain C) a dict of side_a, side_b, energy (the\n"
+          "pairs with one atom on each side), contacts (atom pairs between the sides closer than\n"
+          "5 A), residues_a, residues_b (residues with a contact), energy_per_contact_residue and\n"
+          "residues: (side, chain, number, insertion code, name, energy) for every residue of the\n"
+          "sides, its half of each pair that crosses. Without groups, a list of such dicts, one\n"
+          "for every pair of chains with a scored pair between them. ValueError when the structure\n"
+          "lacks a chain the groups name (models=\"all\": per model).")
+      .def(
+          "interface",
+          [](const Potential& potential, const Names& residue_names, const Names& atom_names,
+             const std::vector<long long>& residue_index, const py::object& xyz, const Chains& chains,
+             const std::optional<std::string>& groups, bool aliases) {
+            const Structure structure = structure_of_arrays(residue_names, atom_names, residue_index, xyz, chains, aliases);
+            return interfaces(structure, potential, groups);
+          },
+          py::arg("residue_names"), py::arg("atom_names"), py::arg("residue_index"), py::arg("xyz"), py::arg("chains"),
+          py::arg("groups") = py::none(), py::arg("aliases") = false,
+          "The same for atoms given as arrays, with a chain identifier per atom.")
       .def("score_files", &score_files, py::arg("paths"), py::arg("threads") = 1, py::arg("errors") = "raise",
-           py::arg("aliases") = false,
+           py::arg("aliases") = false, py::arg("models") = "first",
            "The totals of many structure files, in input order, scored by `threads` threads\n"
            "without the GIL: the same totals as one thread. With errors=\"raise\" it raises as\n"
            "score_file for the first file, in input order, that cannot be scored; with\n"
            "errors=\"skip\" such a file gets None, and the list returned (a Scores, a list) has\n"
-           ".errors: a dict from the index of each such file to the exception it would raise.")
+           ".errors: a dict from the index of each such file to the exception it would raise.\n"
+           "models=\"all\": each file's value is a list of (model number, total).")
       .def("table", &table, py::arg("paths"), py::arg("threads") = 1, py::arg("aliases") = false,
+           py::arg("models") = "first",
            "The rows of pairscore-table for these files, in input order: a list of dicts with its\n"
            "columns (file, status, total, models, residues, residues_scored, atoms, atoms_missing,\n"
-           "alternates_skipped, not_scored, energy_per_residue, form, residues_aliased); None\n"
-           "where the table has an empty field. pandas.DataFrame(rows) takes them as they are.");
+           "alternates_skipped, not_scored, energy_per_residue, form, residues_aliased, model); None\n"
+           "where the table has an empty field. pandas.DataFrame(rows) takes them as they are.\n"
+           "models=\"all\": a row for every model.");
 
   m.def(
       "table",
-      [](const py::iterable& paths, int threads, const py::object& potential, bool aliases) {
-        if (potential.is_none()) return table(default_potential(true, false), paths, threads, aliases);
-        return table(potential.cast<const Potential&>(), paths, threads, aliases);
+      [](const py::iterable& paths, int threads, const py::object& potential, bool aliases, const std::string& models) {
+        if (potential.is_none()) return table(default_potential(true, false), paths, threads, aliases, models);
+        return table(potential.cast<const Potential&>(), paths, threads, aliases, models);
       },
       py::arg("paths"), py::arg("threads") = 1, py::arg("potential") = py::none(), py::arg("aliases") = false,
+      py::arg("models") = "first",
       "The rows of pairscore-table for these files (see Potential.table), with the given\n"
       "potential or Potential.default().");
 }

@@ -73,6 +73,13 @@ inline void read_list(const std::string& path, std::vector<std::string>& structu
   if (in->bad()) throw UsageError("cannot read the list " + path);
 }
 
+// The value of --models: whether every model is read ("all") or the first ("first").
+inline bool parse_models(const std::string& value) {
+  if (value == "all") return true;
+  if (value == "first") return false;
+  throw UsageError("--models wants first or all, not '" + value + "'");
+}
+
 // getopt's answer for a missing value (':') or an unknown option.
 [[noreturn]] inline void throw_bad_option(int answer, int argc, char** argv) {
   const std::string option = bad_option_argument(argc, argv);

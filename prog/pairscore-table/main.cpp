@@ -26,6 +26,7 @@ const char* const Usage =
     "  -o, --output FILE  write the table to FILE (default: standard output)\n"
     "  -l, --list FILE    also read structure paths from FILE, one per line ('-': stdin)\n"
     "      --nosym        keep the two orders of a kind pair apart (as pairscore -nosym)\n"
+    "      --models WHICH first (the default) or all: a row for every model of a file\n"
     "      --aliases      read MSE as MET, HID/HIE/HIP/HSP as HIS, CYX/CYM as CYS, ASH\n"
     "                     as ASP, GLH as GLU, LYN as LYS and ILE CD as CD1\n"
     "  -h, --help         show this help and exit\n"
@@ -33,7 +34,7 @@ const char* const Usage =
     "\n"
     "Columns: file, status (ok, unreadable, no-atoms), total, models, residues,\n"
     "residues_scored, atoms, atoms_missing, alternates_skipped, not_scored,\n"
-    "energy_per_residue, form, residues_aliased (see pairscore-table(1)).\n"
+    "energy_per_residue, form, residues_aliased, model (see pairscore-table(1)).\n"
     "The data files amino.dat, kivex.1 and form.txt are read from $DATADIR, else\n"
     "from the current directory. Structures: PDB text or mmCIF, plain or gzipped.\n"
     "Exit status: 0 success, 1 bad options or data files, 2 some structure files\n"
@@ -42,7 +43,7 @@ const char* const Usage =
 
 const char* const Header =
     "file\tstatus\ttotal\tmodels\tresidues\tresidues_scored\tatoms\tatoms_missing\talternates_skipped\tnot_scored\t"
-    "energy_per_residue\tform\tresidues_aliased\n";
+    "energy_per_residue\tform\tresidues_aliased\tmodel\n";
 
 struct TableOptions {
   std::string output_path;
@@ -50,14 +51,16 @@ struct TableOptions {
   std::vector<std::string> structures;
   bool pooled = true;
   bool aliases = false;
+  bool all_models = false;
 };
 
 std::optional<TableOptions> parse_options(int argc, char** argv) {
-  enum { VersionOption = 1000, NosymOption, AliasesOption };
+  enum { VersionOption = 1000, NosymOption, AliasesOption, ModelsOption };
   const option long_options[] = {{"output", required_argument, nullptr, 'o'},
                                  {"list", required_argument, nullptr, 'l'},
                                  {"nosym", no_argument, nullptr, NosymOption},
                                  {"aliases", no_argument, nullptr, AliasesOption},
+                                 {"models", required_argument, nullptr, ModelsOption},
                                  {"help", no_argument, nullptr, 'h'},
                                  {"version", no_argument, nullptr, VersionOption},
                                  {nullptr, 0, nullptr, 0}};
@@ -70,6 +73,7 @@ std::optional<TableOptions> parse_options(int argc, char** argv) {
       case 'l': options.list_paths.emplace_back(optarg); break;
       case NosymOption: options.pooled = false; break;
       case AliasesOption: options.aliases = true; break;
+      case ModelsOption: options.all_models = parse_models(optarg); break;
       case 'h': std::fputs(Usage, stdout); return std::nullopt;
       case VersionOption: print_version("pairscore-table"); return std::nullopt;
       default: throw_bad_option(c, argc, argv);
@@ -93,24 +97,30 @@ int run_table(const TableOptions& options) {
   InputFiles inputs;
   Scorer scorer;
   Structure structure;
-  const ReadOptions read_options{.count_models = true, .aliases = options.aliases};
+  ReadOptions read_options{.all_models = options.all_models, .count_models = true, .aliases = options.aliases};
+  bool complete = true;
   for (const std::string& name : structures) {
+    // A row for each model read, and for a file that cannot be read.
+    bool any_row = false;
+    read_options.each_model = [&](Structure& model) {
+      const ReadProblem problem = model.nresidues > 0 ? ReadProblem::None : ReadProblem::NoResidue;
+      // Among other models, one without a residue is reported in its row.
+      if (problem == ReadProblem::NoResidue && options.all_models && any_row) complete = false;
+      const TableRow row = table_row(model, problem, read_options, scorer, potential);
+      const bool scored = row.problem == ReadProblem::None;
+      write_tsv_row(out, {name, row.status(), scored ? shortest_text(row.total) : "", count_text(row.models),
+                          count_text(row.residues), count_text(row.residues_scored), count_text(row.atoms),
+                          count_text(row.atoms_missing), count_text(row.alternates_skipped),
+                          names_with_counts(row.not_scored),
+                          row.energy_per_residue ? shortest_text(*row.energy_per_residue) : "", form,
+                          row.residues_aliased ? count_text(*row.residues_aliased) : "-", count_text(row.model)});
+      any_row = true;
+    };
     inputs.read(name, structure, read_options);
-    const TableRow row = table_row(structure, inputs.last_problem(), read_options, scorer, potential);
-    const std::string aliased = row.residues_aliased ? count_text(*row.residues_aliased) : "-";
-    if (row.problem != ReadProblem::None && row.problem != ReadProblem::NoResidue) {
-      write_tsv_row(out, {name, row.status(), "", "", "", "", "", "", "", "", "", form, ""});
-      continue;
-    }
-    const bool scored = row.problem == ReadProblem::None;
-    write_tsv_row(out, {name, row.status(), scored ? shortest_text(row.total) : "", count_text(row.models),
-                        count_text(row.residues), count_text(row.residues_scored), count_text(row.atoms),
-                        count_text(row.atoms_missing), count_text(row.alternates_skipped),
-                        names_with_counts(row.not_scored),
-                        row.energy_per_residue ? shortest_text(*row.energy_per_residue) : "", form, aliased});
+    if (!any_row) write_tsv_row(out, {name, "unreadable", "", "", "", "", "", "", "", "", "", form, "", ""});
   }
   output.commit();
-  return inputs.exit_status();
+  return complete ? inputs.exit_status() : ExitUnreadableInput;
 }
 
 }  // namespace

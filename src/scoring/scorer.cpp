@@ -1,5 +1,8 @@
 #include "pairscore/scoring/scorer.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "ordered_sum.h"
 #include "pair_search.h"
 
@@ -75,6 +78,71 @@ double Scorer::score(const Structure& s, const ScoringTables& tables, const Log&
     });
   }
   return total.value();
+}
+
+ChainEnergies Scorer::chain_energies(const Structure& structure, const Potential& potential) {
+  return chain_energies(structure, potential.tables());
+}
+
+ChainEnergies Scorer::chain_energies(const Structure& s, const ScoringTables& tables) {
+  ChainEnergies split;
+  std::vector<int> chain_of_residue(static_cast<std::size_t>(s.nresidues));
+  for (int r = 0; r < s.nresidues; ++r) {
+    int c = 0;
+    while (c < split.size() && split.chains[static_cast<std::size_t>(c)] != s.residue_chain[r]) ++c;
+    if (c == split.size()) split.chains.push_back(s.residue_chain[r]);
+    chain_of_residue[static_cast<std::size_t>(r)] = c;
+  }
+  const int n = split.size();
+  split.energy.assign(static_cast<std::size_t>(n * n), 0.0);
+  split.pairs.assign(static_cast<std::size_t>(n * n), 0);
+  const PairRule rule{tables.form.min_separation, tables.form.max_distance};
+  work_->search.for_each_pair(s, rule, [&](int i, int j, double, int bin) {
+    int a = chain_of_residue[static_cast<std::size_t>(s.atom_residue[i])];
+    int b = chain_of_residue[static_cast<std::size_t>(s.atom_residue[j])];
+    if (a > b) std::swap(a, b);
+    const auto cell = static_cast<std::size_t>(a * n + b);
+    split.energy[cell] += static_cast<double>(tables.energies.at(tables.kinds.kind_of_type[s.atom_type[i]],
+                                                                 tables.kinds.kind_of_type[s.atom_type[j]], bin));
+    ++split.pairs[cell];
+  });
+  return split;
+}
+
+InterfaceEnergy Scorer::interface(const Structure& structure, const Potential& potential,
+                                  const std::vector<int>& side_of_residue) {
+  return interface(structure, potential.tables(), side_of_residue);
+}
+
+InterfaceEnergy Scorer::interface(const Structure& s, const ScoringTables& tables,
+                                  const std::vector<int>& side_of_residue) {
+  InterfaceEnergy result;
+  result.residue_energy.assign(static_cast<std::size_t>(s.nresidues), 0.0);
+  result.in_contact.assign(static_cast<std::size_t>(s.nresidues), false);
+  // Far enough for the contacts too; beyond the form's cut-off the entries are 0.
+  const PairRule rule{tables.form.min_separation, std::max(tables.form.max_distance, ContactDistance)};
+  const int scored_bins = tables.form.scored_bins();
+  work_->search.for_each_pair(s, rule, [&](int i, int j, double d, int bin) {
+    const auto ri = static_cast<std::size_t>(s.atom_residue[i]), rj = static_cast<std::size_t>(s.atom_residue[j]);
+    const int side_i = side_of_residue[ri], side_j = side_of_residue[rj];
+    if (side_i < 0 || side_j < 0 || side_i == side_j) return;
+    if (d < ContactDistance) {
+      ++result.contacts;
+      result.in_contact[ri] = result.in_contact[rj] = true;
+    }
+    if (bin >= scored_bins) return;
+    const double entry = static_cast<double>(
+        tables.energies.at(tables.kinds.kind_of_type[s.atom_type[i]], tables.kinds.kind_of_type[s.atom_type[j]], bin));
+    result.energy += entry;
+    ++result.scored_pairs;
+    result.residue_energy[ri] += 0.5 * entry;
+    result.residue_energy[rj] += 0.5 * entry;
+  });
+  for (int r = 0; r < s.nresidues; ++r) {
+    if (!result.in_contact[static_cast<std::size_t>(r)]) continue;
+    (side_of_residue[static_cast<std::size_t>(r)] == 0 ? result.residues_a : result.residues_b) += 1;
+  }
+  return result;
 }
 
 std::vector<double> Scorer::residue_energies(const Structure& structure, const Potential& potential) {

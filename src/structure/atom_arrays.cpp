@@ -13,12 +13,17 @@ void structure_from_atoms(const AtomArrays& atoms, Structure& structure) {
     throw std::invalid_argument("residue_names, atom_names and residue_index must have one entry per atom (" +
                                 std::to_string(atoms.residue_names.size()) + ", " + std::to_string(n) + " and " +
                                 std::to_string(atoms.residue_numbers.size()) + " given)");
+  if (!atoms.chains.empty() && atoms.chains.size() != n)
+    throw std::invalid_argument("chains must have one entry per atom (" + std::to_string(atoms.chains.size()) +
+                                " given for " + std::to_string(n) + " atoms)");
+  auto chain_of = [&](std::size_t k) { return atoms.chains.empty() ? std::string_view() : std::string_view(atoms.chains[k]); };
   structure.clear();
   ResidueTyper typer(Log::quiet(), atoms.aliases);
   for (std::size_t k = 0; k < n; ++k) {
     const std::string& residue = atoms.residue_names[k];
-    if (k == 0 || atoms.residue_numbers[k] != atoms.residue_numbers[k - 1] || residue != atoms.residue_names[k - 1]) {
-      structure.add_residue(residue, "", std::to_string(atoms.residue_numbers[k]), "");
+    if (k == 0 || atoms.residue_numbers[k] != atoms.residue_numbers[k - 1] || residue != atoms.residue_names[k - 1] ||
+        chain_of(k) != chain_of(k - 1)) {
+      structure.add_residue(residue, chain_of(k), std::to_string(atoms.residue_numbers[k]), "");
       structure.aliased_residues += typer.begin_residue(residue);
     }
     const AtomType type = typer.type(atoms.atom_names[k]);

@@ -35,14 +35,11 @@ bool AtomSiteReader::is_atom_row(const AtomSiteRow& row) const {
 
 void AtomSiteReader::add(const AtomSiteRow& row) {
   if (first_row_) {
-    // Only the first model is read: the rows of the first row's model number.
-    first_model_ = row[ModelNumber];
     int number = 0;
-    if (parse_int(first_model_.data(), first_model_.data() + first_model_.size(), number)) structure_.model_number = number;
+    const std::string_view model = row[ModelNumber];
+    if (parse_int(model.data(), model.data() + model.size(), number)) structure_.model_number = number;
     first_row_ = false;
   }
-  if (options_.count_models) models_.emplace(row[ModelNumber]);
-  if (row[ModelNumber] != first_model_) return;
   const std::string_view name = either(row, LabelComp, AuthComp), chain = either(row, AuthAsym, LabelAsym),
                          number = either(row, AuthSeq, LabelSeq), insertion = row[InsCode];
   if (!is_atom_row(row)) {
@@ -73,11 +70,6 @@ void AtomSiteReader::add(const AtomSiteRow& row) {
   std::array<double, 3> xyz;
   if (read_coordinate(row[X], xyz[0]) && read_coordinate(row[Y], xyz[1]) && read_coordinate(row[Z], xyz[2]))
     structure_.add_atom(type, atom, xyz);
-}
-
-void AtomSiteReader::finish() {
-  // As MODEL records the PDB form of the file has: none for a single model.
-  if (present_[ModelNumber] && models_.size() > 1) structure_.file_models = static_cast<int>(models_.size());
 }
 
 }  // namespace pairscore

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "conformer_filter.h"
 #include "pairscore/structure/structure_reader.h"
@@ -33,10 +34,40 @@ struct EntityTypes {
 // for a column the loop does not have.
 using AtomSiteRow = std::array<std::string_view, AtomSiteColumnCount>;
 
-// Reads the rows of one _atom_site loop, in file order, into a structure:
-// the rows of the first row's model number; atom rows (group ATOM, or
-// without a group column the rows of polymer entities) of one conformer of
-// each position; HETATM residues counted for the census.
+// The models of an _atom_site loop: their numbers as written, in the order
+// they first appear, and the rows of each, in file order.
+struct AtomSiteModels {
+  std::vector<std::string> numbers;
+  std::vector<std::vector<int>> rows;
+};
+
+// The models of `rows` rows whose model numbers number_of(row) gives.
+template <typename NumberOf>
+AtomSiteModels atom_site_models(int rows, NumberOf&& number_of) {
+  AtomSiteModels models;
+  std::string last;
+  std::size_t current = 0;
+  for (int row = 0; row < rows; ++row) {
+    const std::string number = number_of(row);
+    if (models.numbers.empty() || number != last) {
+      // Models are usually contiguous; a number seen before continues its model.
+      current = 0;
+      while (current < models.numbers.size() && models.numbers[current] != number) ++current;
+      if (current == models.numbers.size()) {
+        models.numbers.push_back(number);
+        models.rows.emplace_back();
+      }
+      last = number;
+    }
+    models.rows[current].push_back(row);
+  }
+  return models;
+}
+
+// Reads the rows of one model of an _atom_site loop, in file order, into a
+// structure: atom rows (group ATOM, or without a group column the rows of
+// polymer entities) of one conformer of each position; HETATM residues
+// counted for the census.
 class AtomSiteReader {
  public:
   // `present`: which columns the loop has; `entities`: the file's _entity
@@ -45,8 +76,6 @@ class AtomSiteReader {
                  const std::array<bool, AtomSiteColumnCount>& present, const EntityTypes* entities);
 
   void add(const AtomSiteRow& row);
-  // After the last row.
-  void finish();
 
  private:
   bool is_atom_row(const AtomSiteRow& row) const;
@@ -62,8 +91,6 @@ class AtomSiteReader {
   ResidueTyper typer_;
   ConformerFilter conformers_;
   bool first_row_ = true;
-  std::string first_model_;
-  std::set<std::string> models_;
   std::array<std::string, 4> previous_key_, previous_hetero_key_;
   bool any_hetero_ = false;
   std::string position_;

@@ -41,7 +41,8 @@ std::optional<EntityTypes> entity_types(gemmi::cif::Block& block) {
 
 }  // namespace
 
-ReadProblem read_mmcif_text(std::string_view bytes, Structure& structure, const ReadOptions& options) {
+ReadProblem read_mmcif_text(std::string_view bytes, Structure& structure, const ReadOptions& options,
+                            const ModelSink& sink) {
   std::optional<gemmi::cif::Document> document = read_cif(bytes);
   if (!document) return ReadProblem::CifSyntax;
   // The coordinates are required, the other columns optional ("?").
@@ -56,20 +57,40 @@ ReadProblem read_mmcif_text(std::string_view bytes, Structure& structure, const 
     const std::optional<EntityTypes> entities = entity_types(block);
     std::array<bool, AtomSiteColumnCount> present{};
     for (int k = 0; k < AtomSiteColumnCount; ++k) present[static_cast<std::size_t>(k)] = table.has_column(k);
-    AtomSiteReader reader(structure, options, present, entities ? &*entities : nullptr);
     std::array<std::string, AtomSiteColumnCount> values;
     AtomSiteRow row;
-    for (gemmi::cif::Table::Row cif_row : table) {
+    auto read_row = [&](int index) {
+      gemmi::cif::Table::Row cif_row = table[static_cast<std::size_t>(index)];
       for (int k = 0; k < AtomSiteColumnCount; ++k) {
         const auto column = static_cast<std::size_t>(k);
         values[column] = cif_value(cif_row, {k});
         row[column] = values[column];
       }
-      reader.add(row);
+    };
+    const AtomSiteModels models = atom_site_models(static_cast<int>(table.length()), [&](int index) {
+      gemmi::cif::Table::Row cif_row = table[static_cast<std::size_t>(index)];
+      return cif_value(cif_row, {ModelNumber});
+    });
+    const int file_models = present[ModelNumber] && models.numbers.size() > 1 ? static_cast<int>(models.numbers.size()) : 0;
+    if (models.numbers.empty()) {  // a loop without rows: one empty model
+      structure.clear();
+      structure.file_models = options.count_models ? file_models : 0;
+      sink(structure);
     }
-    reader.finish();
-    break;  // the first block that has atoms is the structure
+    for (std::size_t m = 0; m < models.numbers.size(); ++m) {
+      structure.clear();
+      AtomSiteReader reader(structure, options, present, entities ? &*entities : nullptr);
+      for (int index : models.rows[m]) {
+        read_row(index);
+        reader.add(row);
+      }
+      structure.file_models = options.count_models ? file_models : 0;
+      if (!sink(structure)) break;
+    }
+    return ReadProblem::None;  // the first block that has atoms is the structure
   }
+  structure.clear();
+  sink(structure);
   return ReadProblem::None;
 }
 

@@ -91,44 +91,69 @@ int model_serial(std::string_view line, int otherwise) {
 
 }  // namespace
 
-ReadProblem read_pdb_text(std::string_view bytes, Structure& structure, const ReadOptions& options) {
+ReadProblem read_pdb_text(std::string_view bytes, Structure& structure, const ReadOptions& options,
+                          const ModelSink& sink) {
+  int file_models = 0;
+  if (options.count_models) {
+    LinePieces all(bytes);
+    std::string_view line;
+    while (all.next(LineBufferSize, line)) file_models += line.starts_with("MODEL");
+  }
   LinePieces lines(bytes);
   std::string_view line;
-  std::string_view previous_key;
-  ResidueTyper typer(options.log, options.aliases);
-  ConformerFilter conformers;
-  HeteroCensus hetero;
-  int models = 0;
-  while (lines.next(LineBufferSize, line)) {
-    if (line.starts_with("MODEL") && ++models == 1) structure.model_number = model_serial(line, 1);
-    if (line.starts_with("ENDMDL")) break;  // only the first model is read
-    // Under aliases selenomethionine is read, whether its records are ATOM or HETATM.
-    const bool atom_record = line.starts_with("ATOM") ||
-                             (options.aliases && line.starts_with("HETATM") && columns(line, ResidueColumn, 3) == "MSE");
-    if (!atom_record) {
-      if (line.starts_with("HETATM")) hetero.add(line, structure.hetero_residues);
-      continue;
+  int previous_number = 0;
+  for (int ordinal = 1;; ++ordinal) {
+    // One model: the lines up to its ENDMDL, or to the end of the text.
+    structure.clear();
+    structure.file_models = file_models;
+    structure.model_number = previous_number + 1;
+    std::string_view previous_key;
+    ResidueTyper typer(options.log, options.aliases);
+    ConformerFilter conformers;
+    HeteroCensus hetero;
+    bool ended = false, any_record = false;
+    while (lines.next(LineBufferSize, line)) {
+      if (line.starts_with("MODEL")) {
+        structure.model_number = model_serial(line, previous_number + 1);
+        any_record = true;
+      }
+      if (line.starts_with("ENDMDL")) {
+        ended = true;
+        break;
+      }
+      // Under aliases selenomethionine is read, whether its records are ATOM or HETATM.
+      const bool atom_record =
+          line.starts_with("ATOM") ||
+          (options.aliases && line.starts_with("HETATM") && columns(line, ResidueColumn, 3) == "MSE");
+      if (!atom_record) {
+        if (line.starts_with("HETATM")) {
+          hetero.add(line, structure.hetero_residues);
+          any_record = true;
+        }
+        continue;
+      }
+      any_record = true;
+      if (!conformers.keep(columns(line, ChainColumn, PositionLength), alternate_of(line))) {
+        ++structure.alternates_skipped;
+        continue;
+      }
+      std::string_view key = columns(line, ResidueColumn, ResidueKeyLength);
+      if (structure.nresidues == 0 || !same_key(key, previous_key)) {
+        structure.add_residue(columns(line, ResidueColumn, ResidueNameLength), trimmed(columns(line, ChainColumn, 1)),
+                              trimmed(columns(line, NumberColumn, 4)), trimmed(columns(line, InsertionColumn, 1)));
+        previous_key = key;
+        structure.aliased_residues += typer.begin_residue(structure.residue_name.back());
+      }
+      std::string_view name = atom_name_of(line);
+      AtomType type = typer.type(name);
+      if (type < 0) continue;
+      std::array<double, 3> xyz;
+      if (read_coordinates(line, xyz)) structure.add_atom(type, name, xyz);
     }
-    if (!conformers.keep(columns(line, ChainColumn, PositionLength), alternate_of(line))) {
-      ++structure.alternates_skipped;
-      continue;
-    }
-    std::string_view key = columns(line, ResidueColumn, ResidueKeyLength);
-    if (structure.nresidues == 0 || !same_key(key, previous_key)) {
-      structure.add_residue(columns(line, ResidueColumn, ResidueNameLength), trimmed(columns(line, ChainColumn, 1)),
-                            trimmed(columns(line, NumberColumn, 4)), trimmed(columns(line, InsertionColumn, 1)));
-      previous_key = key;
-      structure.aliased_residues += typer.begin_residue(structure.residue_name.back());
-    }
-    std::string_view name = atom_name_of(line);
-    AtomType type = typer.type(name);
-    if (type < 0) continue;
-    std::array<double, 3> xyz;
-    if (read_coordinates(line, xyz)) structure.add_atom(type, name, xyz);
-  }
-  if (options.count_models) {
-    while (lines.next(LineBufferSize, line)) models += line.starts_with("MODEL");
-    structure.file_models = models;
+    // What follows the last ENDMDL is a model when it holds a record of one.
+    if (ordinal > 1 && !ended && !any_record) break;
+    previous_number = structure.model_number;
+    if (!sink(structure) || !ended) break;
   }
   return ReadProblem::None;
 }

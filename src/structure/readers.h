@@ -6,11 +6,19 @@
 
 namespace pairscore {
 
-// The "ATOM" records of the first model of PDB text, one conformer of each position.
-ReadProblem read_pdb_text(std::string_view text, Structure& structure, const ReadOptions& options);
+// Where a reader hands each model it has read; it returns whether to read on.
+using ModelSink = std::function<bool(Structure& model)>;
 
-// The _atom_site rows of group ATOM of the first model of mmCIF text, one
-// conformer of each position; CifSyntax when the text is not valid CIF.
-ReadProblem read_mmcif_text(std::string_view text, Structure& structure, const ReadOptions& options);
+// The "ATOM" records of each model of PDB text, one conformer of each
+// position in a model: models end at ENDMDL.
+ReadProblem read_pdb_text(std::string_view text, Structure& structure, const ReadOptions& options,
+                          const ModelSink& sink);
+
+// The _atom_site rows of group ATOM of each model of mmCIF text (the rows of
+// one pdbx_PDB_model_num, in the order the numbers first appear), one
+// conformer of each position in a model; CifSyntax when the text is not
+// valid CIF.
+ReadProblem read_mmcif_text(std::string_view text, Structure& structure, const ReadOptions& options,
+                            const ModelSink& sink);
 
 }  // namespace pairscore

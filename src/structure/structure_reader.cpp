@@ -13,10 +13,18 @@ ReadResult StructureReader::read_bytes(std::string_view bytes, Structure& struct
     if (!gunzip(bytes, inflated_)) return {ReadProblem::DamagedGzip};
     bytes = inflated_.view();
   }
-  const ReadProblem problem = looks_like_mmcif(bytes) ? read_mmcif_text(bytes, structure, options)
-                                                      : read_pdb_text(bytes, structure, options);
+  // The first model, or every model to each_model.
+  bool any_residue = false;
+  const ModelSink sink = [&](Structure& model) {
+    any_residue = any_residue || model.nresidues > 0;
+    if (!options.each_model) return false;
+    options.each_model(model);
+    return options.all_models;
+  };
+  const ReadProblem problem = looks_like_mmcif(bytes) ? read_mmcif_text(bytes, structure, options, sink)
+                                                      : read_pdb_text(bytes, structure, options, sink);
   if (problem != ReadProblem::None) return {problem};
-  return {structure.nresidues == 0 ? ReadProblem::NoResidue : ReadProblem::None};
+  return {any_residue ? ReadProblem::None : ReadProblem::NoResidue};
 }
 
 ReadResult StructureReader::read_file(const std::string& path, Structure& structure, const ReadOptions& options) {

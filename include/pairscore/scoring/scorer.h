@@ -4,6 +4,7 @@
 
 #include "pairscore/io/log.h"
 #include "pairscore/potential/potential.h"
+#include "pairscore/scoring/chain_split.h"
 #include "pairscore/structure/structure.h"
 
 namespace pairscore {
@@ -31,6 +32,17 @@ class Scorer {
   // summation.
   std::vector<double> residue_energies(const Structure& structure, const Potential& potential);
   std::vector<double> residue_energies(const Structure& structure, const ScoringTables& tables);
+
+  // The energy split by chain (see ChainEnergies).
+  ChainEnergies chain_energies(const Structure& structure, const Potential& potential);
+  ChainEnergies chain_energies(const Structure& structure, const ScoringTables& tables);
+
+  // The interface between two sides, given for each residue (0, 1, or -1
+  // for neither); see InterfaceEnergy.
+  InterfaceEnergy interface(const Structure& structure, const Potential& potential,
+                            const std::vector<int>& side_of_residue);
+  InterfaceEnergy interface(const Structure& structure, const ScoringTables& tables,
+                            const std::vector<int>& side_of_residue);
 
  private:
   struct Workspace;  // the pair search and the arrays it fills

@@ -14,6 +14,8 @@ struct AtomArrays {
   std::span<const std::string> residue_names;
   std::span<const std::string> atom_names;
   std::span<const long long> residue_numbers;
+  // The chain of each atom, or none (every atom in the chain "").
+  std::span<const std::string> chains = {};
   const char* xyz = nullptr;
   std::ptrdiff_t row_stride = 3 * sizeof(double);
   std::ptrdiff_t axis_stride = sizeof(double);
@@ -22,7 +24,7 @@ struct AtomArrays {
 };
 
 // The structure a file of these atoms gives: a residue begins where the
-// residue number or the residue name changes, each atom is typed by its
+// chain, the residue number or the residue name changes, each atom is typed by its
 // residue's name and its own, and atoms that the residue table does not list
 // are left out (names taken whole, as mmCIF gives them). Throws
 // std::invalid_argument when the arrays do not have one entry per atom.

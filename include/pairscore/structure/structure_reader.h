@@ -11,6 +11,12 @@ namespace pairscore {
 
 // What to read of a coordinate file.
 struct ReadOptions {
+  // Every model of the file rather than the first (each read as a structure
+  // of its own, with the rules of the first), handed to each_model one by one.
+  bool all_models = false;
+  // When set, every model read (the first, or all) is read into the
+  // structure given to the reader and handed to this, in file order.
+  std::function<void(Structure& model)> each_model = {};
   // Count the file's models into Structure::file_models (which reads the
   // whole file even when only the first model is wanted).
   bool count_models = false;
@@ -48,7 +54,8 @@ bool looks_like_mmcif(std::string_view bytes);
 class StructureReader {
  public:
   // The first model of the file at `path` into `structure` (emptied when the
-  // file cannot be read).
+  // file cannot be read); with options.each_model, each model in turn.
+  // NoResidue when no model read holds a residue.
   ReadResult read_file(const std::string& path, Structure& structure, const ReadOptions& options = {});
   // The same from a file's content in memory.
   ReadResult read_bytes(std::string_view bytes, Structure& structure, const ReadOptions& options = {});

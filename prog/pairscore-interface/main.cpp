@@ -1,0 +1,205 @@
+// pairscore-interface: the energy between the partners of a complex, per
+// pair of chains (or groups of chains) and model, as a table.
+#include <getopt.h>
+
+#include <cstdio>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "common/input_files.h"
+#include "common/output_file.h"
+#include "common/tool_support.h"
+#include "common/tsv.h"
+#include "pairscore/io/number_text.h"
+#include "pairscore/potential/potential.h"
+#include "pairscore/scoring/chain_split.h"
+#include "pairscore/scoring/scorer.h"
+
+namespace pairscore {
+namespace {
+
+const char* const Usage =
+    "Usage: pairscore-interface [options] FILE...\n"
+    "Writes, for each structure and each pair of sides, the energy of the pairs with one\n"
+    "atom on each side and the contacts between them, as a tab-separated table with a\n"
+    "header. Without -g the sides are the chains: a row for every pair of chains with a\n"
+    "scored pair between them.\n"
+    "\n"
+    "  -g, --groups A,B:C  two sides of named chains (chains of a side separated by\n"
+    "                      commas, the sides by a colon); may be given more than once\n"
+    "      --residues FILE also write the interface energy of every residue of the sides\n"
+    "      --models WHICH  first (the default) or all: every model of a file, each a\n"
+    "                      structure of its own\n"
+    "  -o, --output FILE   write the table to FILE (default: standard output)\n"
+    "  -l, --list FILE     also read structure paths from FILE, one per line ('-': stdin)\n"
+    "      --nosym         keep the two orders of a kind pair apart (as pairscore -nosym)\n"
+    "      --aliases       read MSE as MET, HID/HIE/HIP/HSP as HIS, CYX/CYM as CYS, ASH\n"
+    "                      as ASP, GLH as GLU, LYN as LYS and ILE CD as CD1\n"
+    "  -h, --help          show this help and exit\n"
+    "      --version       show the version and the form of the potential, and exit\n"
+    "\n"
+    "Columns: file, model, side_a, side_b, energy, contacts (atom pairs between the\n"
+    "sides closer than 5 A), residues_a, residues_b (residues of each side with a\n"
+    "contact), energy_per_contact_residue (see pairscore-interface(1)).\n"
+    "The data files amino.dat, kivex.1 and form.txt are read from $DATADIR, else\n"
+    "from the current directory. Structures: PDB text or mmCIF, plain or gzipped.\n"
+    "Exit status: 0 success, 1 bad options or data files, 2 some structure files\n"
+    "could not be read or held no residue, or lack a chain that a group names (a\n"
+    "warning, and no row), 3 the tables could not be written.\n";
+
+const char* const Header =
+    "file\tmodel\tside_a\tside_b\tenergy\tcontacts\tresidues_a\tresidues_b\tenergy_per_contact_residue\n";
+const char* const ResidueHeader = "file\tmodel\tinterface\tside\tchain\tresidue\tinsertion\tname\tenergy\n";
+
+struct InterfaceOptions {
+  std::string output_path, residues_path;
+  std::vector<std::string> list_paths;
+  std::vector<std::string> structures;
+  std::vector<InterfaceSides> groups;
+  bool all_models = false;
+  bool pooled = true;
+  bool aliases = false;
+};
+
+std::optional<InterfaceOptions> parse_options(int argc, char** argv) {
+  enum { VersionOption = 1000, NosymOption, AliasesOption, ResiduesOption, ModelsOption };
+  const option long_options[] = {{"groups", required_argument, nullptr, 'g'},
+                                 {"residues", required_argument, nullptr, ResiduesOption},
+                                 {"models", required_argument, nullptr, ModelsOption},
+                                 {"output", required_argument, nullptr, 'o'},
+                                 {"list", required_argument, nullptr, 'l'},
+                                 {"nosym", no_argument, nullptr, NosymOption},
+                                 {"aliases", no_argument, nullptr, AliasesOption},
+                                 {"help", no_argument, nullptr, 'h'},
+                                 {"version", no_argument, nullptr, VersionOption},
+                                 {nullptr, 0, nullptr, 0}};
+  InterfaceOptions options;
+  opterr = 0;
+  int c;
+  while ((c = getopt_long(argc, argv, ":g:o:l:h", long_options, nullptr)) != -1) {
+    switch (c) {
+      case 'g':
+        try {
+          options.groups.push_back(parse_interface_sides(optarg));
+        } catch (const std::invalid_argument& error) {
+          throw UsageError(std::string("-g ") + error.what());
+        }
+        break;
+      case ResiduesOption: options.residues_path = optarg; break;
+      case ModelsOption: options.all_models = parse_models(optarg); break;
+      case 'o': options.output_path = optarg; break;
+      case 'l': options.list_paths.emplace_back(optarg); break;
+      case NosymOption: options.pooled = false; break;
+      case AliasesOption: options.aliases = true; break;
+      case 'h': std::fputs(Usage, stdout); return std::nullopt;
+      case VersionOption: print_version("pairscore-interface"); return std::nullopt;
+      default: throw_bad_option(c, argc, argv);
+    }
+  }
+  for (int k = optind; k < argc; ++k) options.structures.emplace_back(argv[k]);
+  if (!options.residues_path.empty() && options.residues_path == options.output_path)
+    throw UsageError("--residues and -o name the same file");
+  return options;
+}
+
+struct Tables {
+  std::FILE* interfaces;
+  std::FILE* residues;  // null without --residues
+};
+
+void write_rows(const std::string& name, const Structure& model, const InterfaceSides& groups, const InterfaceEnergy& result,
+                const Tables& out) {
+  const std::string number = std::to_string(model.model_number);
+  const int contact_residues = result.residues_a + result.residues_b;
+  write_tsv_row(out.interfaces,
+                {name, number, groups.label(0), groups.label(1), shortest_text(result.energy),
+                 std::to_string(result.contacts), std::to_string(result.residues_a), std::to_string(result.residues_b),
+                 contact_residues > 0 ? shortest_text(result.energy / contact_residues) : ""});
+  if (!out.residues) return;
+  const std::vector<int> side = groups.of_residues(model);
+  const std::string interface = groups.label(0) + ":" + groups.label(1);
+  for (int r = 0; r < model.nresidues; ++r) {
+    const int s = side[static_cast<std::size_t>(r)];
+    if (s < 0) continue;
+    write_tsv_row(out.residues, {name, number, interface, groups.label(s), model.residue_chain[r],
+                                 model.residue_number[r], model.residue_insertion[r], model.residue_name[r],
+                                 shortest_text(result.residue_energy[static_cast<std::size_t>(r)])});
+  }
+}
+
+// The rows of one model; false when a group names a chain the model lacks.
+bool write_model(const std::string& name, const Structure& model, const InterfaceOptions& options,
+                 const Potential& potential, Scorer& scorer, const Tables& out) {
+  if (options.groups.empty()) {
+    // Every pair of chains with a scored pair between them.
+    const ChainEnergies split = scorer.chain_energies(model, potential);
+    for (int a = 0; a < split.size(); ++a)
+      for (int b = a + 1; b < split.size(); ++b) {
+        if (split.pairs_between(a, b) == 0) continue;
+        InterfaceSides pair;
+        pair.chains[0] = {split.chains[static_cast<std::size_t>(a)]};
+        pair.chains[1] = {split.chains[static_cast<std::size_t>(b)]};
+        write_rows(name, model, pair, scorer.interface(model, potential, pair.of_residues(model)), out);
+      }
+    return true;
+  }
+  bool complete = true;
+  for (const InterfaceSides& groups : options.groups) {
+    const std::string missing = groups.missing_in(model);
+    if (!missing.empty()) {
+      std::fprintf(stderr, "pairscore-interface: warning: %s (model %d) has no chain %s; no row for -g %s:%s\n",
+                   name.c_str(), model.model_number, missing.c_str(), groups.label(0).c_str(),
+                   groups.label(1).c_str());
+      complete = false;
+      continue;
+    }
+    write_rows(name, model, groups, scorer.interface(model, potential, groups.of_residues(model)), out);
+  }
+  return complete;
+}
+
+int run_interface(const InterfaceOptions& options) {
+  const Potential potential = load_default_potential(options.pooled, Log{});
+  // Created before a list is read: a list on a pipe is not read in vain.
+  OutputFile output(options.output_path);
+  std::optional<OutputFile> residue_output;
+  if (!options.residues_path.empty()) residue_output.emplace(options.residues_path);
+  std::vector<std::string> structures = options.structures;
+  for (const std::string& list : options.list_paths) read_list(list, structures);
+  const Tables out{output.stream(), residue_output ? residue_output->stream() : nullptr};
+  std::fputs(Header, out.interfaces);
+  if (out.residues) std::fputs(ResidueHeader, out.residues);
+  InputFiles inputs;
+  Scorer scorer;
+  Structure structure;
+  bool complete = true;
+  for (const std::string& name : structures) {
+    ReadOptions read_options{.all_models = options.all_models, .aliases = options.aliases};
+    read_options.each_model = [&](Structure& model) {
+      if (model.nresidues == 0) {
+        // Among other models, one without a residue is reported as such.
+        if (options.all_models) {
+          std::fprintf(stderr, "pairscore-interface: warning: model %d of %s has no ATOM records\n",
+                       model.model_number, name.c_str());
+          complete = false;
+        }
+        return;
+      }
+      complete = write_model(name, model, options, potential, scorer, out) && complete;
+    };
+    inputs.read(name, structure, read_options);
+  }
+  output.commit();
+  if (residue_output) residue_output->commit();
+  return complete ? inputs.exit_status() : ExitUnreadableInput;
+}
+
+}  // namespace
+}  // namespace pairscore
+
+int main(int argc, char** argv) {
+  using namespace pairscore;
+  return run_tool("pairscore-interface", argc, argv, parse_options, run_interface);
+}

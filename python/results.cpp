@@ -1,0 +1,124 @@
+#include "results.h"
+
+#include <pybind11/numpy.h>
+#include <pybind11/stl.h>
+
+#include <stdexcept>
+
+#include "arguments.h"
+#include "errors.h"
+
+namespace py = pybind11;
+
+namespace pairscore::python {
+
+bool all_models(const std::string& models) {
+  if (models == "all") return true;
+  if (models == "first") return false;
+  throw py::value_error("models must be \"first\" or \"all\", not \"" + models + "\"");
+}
+
+py::object of_file(const std::string& path, bool aliases, bool all,
+                   const std::function<py::object(const Structure&)>& value) {
+  if (!all) return value(structure_of_file(path, {.aliases = aliases}));
+  py::list models;
+  StructureReader reader;
+  Structure structure;
+  ReadOptions options{.all_models = true, .aliases = aliases};
+  options.each_model = [&](Structure& model) {
+    models.append(py::make_tuple(model.model_number, model.nresidues > 0 ? value(model) : py::none()));
+  };
+  const ReadResult result = reader.read_file(path, structure, options);
+  if (!result.ok()) raise_error(error_for(result, path));
+  return models;
+}
+
+py::list residue_rows(const Structure& structure, const std::vector<double>& energies) {
+  py::list rows;
+  for (int r = 0; r < structure.nresidues; ++r)
+    rows.append(py::make_tuple(structure.residue_chain[r], structure.residue_number[r],
+                               structure.residue_insertion[r], structure.residue_name[r], energies[r]));
+  return rows;
+}
+
+py::tuple chain_matrix(const ChainEnergies& split) {
+  const py::ssize_t n = split.size();
+  py::array_t<double> matrix({n, n});
+  auto cells = matrix.mutable_unchecked<2>();
+  for (py::ssize_t a = 0; a < n; ++a)
+    for (py::ssize_t b = 0; b < n; ++b) cells(a, b) = split.energy[static_cast<std::size_t>(a * n + b)];
+  return py::make_tuple(py::cast(split.chains), matrix);
+}
+
+py::dict interface_row(const Structure& structure, const InterfaceSides& sides, const InterfaceEnergy& result) {
+  py::dict row;
+  row["side_a"] = sides.label(0);
+  row["side_b"] = sides.label(1);
+  row["energy"] = result.energy;
+  row["contacts"] = result.contacts;
+  row["residues_a"] = result.residues_a;
+  row["residues_b"] = result.residues_b;
+  const int contact_residues = result.residues_a + result.residues_b;
+  row["energy_per_contact_residue"] = contact_residues > 0 ? py::cast(result.energy / contact_residues) : py::none();
+  const std::vector<int> side = sides.of_residues(structure);
+  py::list residues;
+  for (int r = 0; r < structure.nresidues; ++r) {
+    const int s = side[static_cast<std::size_t>(r)];
+    if (s < 0) continue;
+    residues.append(py::make_tuple(sides.label(s), structure.residue_chain[r], structure.residue_number[r],
+                                   structure.residue_insertion[r], structure.residue_name[r],
+                                   result.residue_energy[static_cast<std::size_t>(r)]));
+  }
+  row["residues"] = residues;
+  return row;
+}
+
+py::object interfaces(const Structure& structure, const Potential& potential,
+                      const std::optional<std::string>& groups) {
+  Scorer scorer;
+  if (groups) {
+    InterfaceSides sides;
+    try {
+      sides = parse_interface_sides(*groups);
+    } catch (const std::invalid_argument& error) {
+      throw py::value_error(error.what());
+    }
+    const std::string missing = sides.missing_in(structure);
+    if (!missing.empty()) throw py::value_error("the structure has no chain " + missing);
+    return interface_row(structure, sides, scorer.interface(structure, potential, sides.of_residues(structure)));
+  }
+  py::list rows;
+  const ChainEnergies split = scorer.chain_energies(structure, potential);
+  for (int a = 0; a < split.size(); ++a)
+    for (int b = a + 1; b < split.size(); ++b) {
+      if (split.pairs_between(a, b) == 0) continue;
+      InterfaceSides pair;
+      pair.chains[0] = {split.chains[static_cast<std::size_t>(a)]};
+      pair.chains[1] = {split.chains[static_cast<std::size_t>(b)]};
+      rows.append(interface_row(structure, pair, scorer.interface(structure, potential, pair.of_residues(structure))));
+    }
+  return rows;
+}
+
+py::dict table_dict(const std::string& path, const TableRow& row, const std::string& form) {
+  const bool read = row.problem == ReadProblem::None || row.problem == ReadProblem::NoResidue;
+  auto count = [&](int n) { return read ? py::cast(n) : py::none(); };
+  py::dict d;
+  d["file"] = path;
+  d["status"] = row.status();
+  d["total"] = row.problem == ReadProblem::None ? py::cast(row.total) : py::none();
+  d["models"] = count(row.models);
+  d["residues"] = count(row.residues);
+  d["residues_scored"] = count(row.residues_scored);
+  d["atoms"] = count(row.atoms);
+  d["atoms_missing"] = count(row.atoms_missing);
+  d["alternates_skipped"] = count(row.alternates_skipped);
+  d["not_scored"] = read ? py::cast(names_with_counts(row.not_scored)) : py::none();
+  d["energy_per_residue"] = row.energy_per_residue ? py::cast(*row.energy_per_residue) : py::none();
+  d["form"] = form;
+  d["residues_aliased"] = read && row.residues_aliased ? py::cast(*row.residues_aliased) : py::none();
+  d["model"] = count(row.model);
+  return d;
+}
+
+}  // namespace pairscore::python
