@@ -104,8 +104,12 @@ int run_table(const TableOptions& options) {
     bool any_row = false;
     read_options.each_model = [&](Structure& model) {
       const ReadProblem problem = model.nresidues > 0 ? ReadProblem::None : ReadProblem::NoResidue;
-      // Among other models, one without a residue is reported in its row.
-      if (problem == ReadProblem::NoResidue && options.all_models && any_row) complete = false;
+      // Among other models, one without a residue is reported in its row and with a warning.
+      if (problem == ReadProblem::NoResidue && options.all_models) {
+        std::fprintf(stderr, "pairscore-table: warning: model %d of %s has no ATOM records\n", model.model_number,
+                     name.c_str());
+        complete = false;
+      }
       const TableRow row = table_row(model, problem, read_options, scorer, potential);
       const bool scored = row.problem == ReadProblem::None;
       write_tsv_row(out, {name, row.status(), scored ? shortest_text(row.total) : "", count_text(row.models),

@@ -255,3 +255,67 @@ def test_the_default_potential_is_found_as_the_programs_find_it(monkeypatch, tmp
     monkeypatch.delenv("DATADIR")
     assert pairscore.Potential.default().nkind == 167  # installed or the source tree's
     assert pairscore.Potential.default(refined=True).form["max_distance"] == 12
+
+
+def interface_rows(*arguments):
+    import csv
+    out = subprocess.run([os.path.join(BUILD, "pairscore-interface"), *arguments], capture_output=True, text=True,
+                         env={**os.environ, "DATADIR": DATA}).stdout
+    return list(csv.DictReader(out.splitlines(), delimiter="\t"))
+
+
+def test_chain_energies_and_interfaces_are_those_of_the_programs(potential):
+    three = os.path.join(SOURCE, "tests", "data", "three_chains.pdb")
+    chains, matrix = potential.chain_energies(three)
+    assert chains == ["A", "B", "C"] and matrix.shape == (3, 3) and matrix.dtype == numpy.float64
+    assert numpy.all(numpy.tril(matrix, -1) == 0)
+    assert abs(matrix.sum() - potential.score_file(three)) <= 1e-12 * numpy.abs(matrix).sum()
+    rows = potential.interface(three)
+    want = interface_rows(three)
+    assert [(r["side_a"], r["side_b"]) for r in rows] == [(w["side_a"], w["side_b"]) for w in want]
+    for row, expected in zip(rows, want):
+        assert row["energy"] == float(expected["energy"])
+        assert (row["contacts"], row["residues_a"], row["residues_b"]) == \
+            (int(expected["contacts"]), int(expected["residues_a"]), int(expected["residues_b"]))
+        assert row["energy_per_contact_residue"] == float(expected["energy_per_contact_residue"])
+    merged = potential.interface(three, groups="A,B:C")
+    assert merged["energy"] == float(interface_rows("-g", "A,B:C", three)[0]["energy"])
+    assert {side for side, *_ in merged["residues"]} == {"A,B", "C"}
+    with pytest.raises(ValueError, match="no chain D"):
+        potential.interface(three, groups="A:D")
+
+
+def test_every_model_as_the_programs_read_them(potential):
+    models = os.path.join(SOURCE, "tests", "data", "models_with_alternates.pdb")
+    totals = potential.score_file(models, models="all")
+    rows = pairscore.table([models], potential=potential, models="all")
+    assert [number for number, _ in totals] == [3, 5, 9] == [row["model"] for row in rows]
+    assert [total for _, total in totals] == [row["total"] for row in rows]
+    assert totals[0][1] == potential.score_file(models)
+    assert potential.score_files([models], models="all") == [totals]
+    per_model = potential.interface(models, groups="A:B", models="all")
+    assert [(n, row["energy"]) for n, row in per_model] == \
+        [(int(r["model"]), float(r["energy"])) for r in interface_rows("--models", "all", "-g", "A:B", models)]
+    assert [n for n, _ in potential.residue_energies(models, models="all")] == [3, 5, 9]
+    with pytest.raises(ValueError, match="models"):
+        potential.score_file(models, models="every")
+
+
+def test_arrays_take_a_chain_per_atom(potential):
+    path = os.path.join(SOURCE, "tests", "data", "three_chains.pdb")
+    names, atoms, chains, index, xyz = [], [], [], [], []
+    for line in open(path):
+        if line.startswith("ATOM"):
+            names.append(line[17:20])
+            atoms.append(line[12:16].strip())
+            chains.append(line[21])
+            index.append(int(line[22:26]))
+            xyz.append([float(line[30:38]), float(line[38:46]), float(line[46:54])])
+    xyz = numpy.array(xyz)
+    assert potential.score(names, atoms, index, xyz, chains=chains) == potential.score_file(path)
+    by_file, by_arrays = potential.chain_energies(path), potential.chain_energies(names, atoms, index, xyz, chains)
+    assert by_file[0] == by_arrays[0] and (by_file[1] == by_arrays[1]).all()
+    assert potential.interface(names, atoms, index, xyz, chains, groups="A:B,C")["energy"] == \
+        potential.interface(path, groups="A:B,C")["energy"]
+    with pytest.raises(ValueError, match="chains"):
+        potential.score(names, atoms, index, xyz, chains=chains[:-1])

@@ -222,3 +222,61 @@ TEST(MmcifReader, WithoutAGroupColumnTheEntityTypeDecides) {
 
 }  // namespace
 }  // namespace pairscore
+
+namespace pairscore {
+namespace {
+
+// Every model of a file, each read by the rules of the first.
+std::vector<Structure> all_models_of(const std::string& text) {
+  std::vector<Structure> models;
+  ReadOptions options{.all_models = true, .count_models = true};
+  options.each_model = [&](Structure& model) { models.push_back(model); };
+  Structure s;
+  StructureReader().read_bytes(text, s, options);
+  return models;
+}
+
+TEST(StructureReader, EveryModelIsAStructureOfItsOwn) {
+  auto alt = [](const char* name, int number, double x, char altloc, const char* residue = "ALA") {
+    return atom_line(name, residue, number, x, 0, 0, 'A', ' ', altloc);
+  };
+  const std::string text = "MODEL        3\n" + alt("CA", 1, 1, 'A') + alt("CA", 1, 2, 'B') +
+                           "HETATM    9  O   HOH A   9       0.000   0.000   0.000\nENDMDL\n"
+                           "MODEL        5\n" + alt("CA", 1, 3, 'B') + alt("CA", 1, 4, 'A') + alt("CA", 2, 5, ' ') +
+                           "ENDMDL\nMODEL\n" + alt("CA", 1, 6, ' ') + "ENDMDL\n" +
+                           alt("CA", 1, 7, ' ') + "END\n";
+  const std::vector<Structure> models = all_models_of(text);
+  ASSERT_EQ(models.size(), 4u);
+  const int numbers[] = {3, 5, 6, 7};  // a MODEL record without a serial, and the atoms after the last ENDMDL
+  const std::vector<double> xs[] = {{1}, {3, 5}, {6}, {7}};
+  for (std::size_t m = 0; m < models.size(); ++m) {
+    EXPECT_EQ(models[m].model_number, numbers[m]) << m;
+    EXPECT_EQ(xs_of(models[m]), xs[m]) << m;  // each model chooses its own conformer
+    EXPECT_EQ(models[m].file_models, 3) << m;
+  }
+  EXPECT_EQ(models[0].hetero_residues, (NameCounts{{"HOH", 1}}));
+  EXPECT_TRUE(models[1].hetero_residues.empty());
+  EXPECT_EQ(models[1].alternates_skipped, 1);
+  // What follows the last ENDMDL without a record of a model is none.
+  EXPECT_EQ(all_models_of(alt("CA", 1, 1, ' ') + "ENDMDL\nEND\nCONECT    1    2\n").size(), 1u);
+  // A model without a residue is handed over as such.
+  const std::vector<Structure> with_empty = all_models_of("MODEL 1\nENDMDL\nMODEL 2\n" + alt("CA", 1, 1, ' ') + "ENDMDL\n");
+  ASSERT_EQ(with_empty.size(), 2u);
+  EXPECT_EQ(with_empty[0].nresidues, 0);
+  EXPECT_EQ(with_empty[1].nresidues, 1);
+}
+
+TEST(MmcifReader, EveryModelIsAStructureOfItsOwn) {
+  const std::vector<Structure> models =
+      all_models_of(cif_rows("ATOM CA A ALA A 1 ? 1 0 0 7\nATOM CA B ALA A 1 ? 2 0 0 7\nATOM CA B ALA A 1 ? 3 0 0 8\n"
+                             "ATOM CA A ALA A 1 ? 4 0 0 8\nATOM CB . ALA A 1 ? 5 0 0 7\n"));
+  ASSERT_EQ(models.size(), 2u);
+  EXPECT_EQ(models[0].model_number, 7);
+  EXPECT_EQ(xs_of(models[0]), (std::vector<double>{1, 5}));  // a model's rows, wherever they are
+  EXPECT_EQ(models[1].model_number, 8);
+  EXPECT_EQ(xs_of(models[1]), (std::vector<double>{3}));
+  EXPECT_EQ(models[1].file_models, 2);
+}
+
+}  // namespace
+}  // namespace pairscore

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# pairscore-interface end to end, and every model of a file in all the tools
+# that read them: the rows of the PDB text, its mmCIF and its gzipped forms
+# alike, each model with its own conformers.
+#   usage: pairscore_interface_cli_test.sh PROGRAM_DIR PYTHON SOURCE_DIR PDB_TO_MMCIF
+set -u
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+programs=$(readlink -f "$1")
+python=$2
+cd "$3" || exit 1
+converter=$4
+interface=$programs/pairscore-interface
+export DATADIR=data
+d=tests/data
+three=$d/three_chains.pdb
+
+"$interface" $three >"$work/out" 2>"$work/err"
+check "three chains: status 0, no message" test $? = 0 -a ! -s "$work/err"
+check "a header and a row for each pair of chains in contact" test "$(cut -f1-4 "$work/out")" = "file	model	side_a	side_b
+$three	1	A	B
+$three	1	A	C
+$three	1	B	C"
+"$interface" -g A,B:C -g C:A $three | tail -n +2 >"$work/groups"
+check "groups merge chains" test "$(cut -f3,4 "$work/groups" | head -1)" = "A,B	C"
+check "the contacts of merged chains add up" test "$(sed -n 2p "$work/groups" | cut -f6)" -lt "$(head -1 "$work/groups" | cut -f6)" -a \
+  "$(head -1 "$work/groups" | cut -f6)" = "$(( $(awk -F'\t' '$3 == "A" && $4 == "C" { print $6 }' "$work/out") + \
+                                              $(awk -F'\t' '$3 == "B" && $4 == "C" { print $6 }' "$work/out") ))"
+"$interface" -g A:D -g A:B $three >"$work/out" 2>"$work/err"
+check "a chain the structure lacks: status 2, a warning naming it, the row skipped" test $? = 2 -a \
+  "$(cat "$work/err")" = "pairscore-interface: warning: $three (model 1) has no chain D; no row for -g A:D" -a \
+  "$(tail -n +2 "$work/out" | cut -f3,4)" = "A	B"
+"$interface" -g A:A $three 2>"$work/err"
+check "a chain on both sides: status 1" test $? = 1 -a "$(head -1 "$work/err")" = "pairscore-interface: -g A:A: chain A is named twice"
+"$interface" --models some $three 2>/dev/null
+check "--models wants first or all" test $? = 1
+
+# The residues' interface energies add up to their row's, side by side.
+"$interface" -g A:B,C --residues "$work/residues" -o "$work/rows" $three
+check "--residues: a header, and the residues of the sides" test "$(head -1 "$work/residues")" = \
+  "file	model	interface	side	chain	residue	insertion	name	energy" -a "$(tail -n +2 "$work/residues" | wc -l)" = 127
+cat >"$work/sums.py" <<'PY'
+import csv, sys
+rows = list(csv.DictReader(open(sys.argv[1], newline=""), delimiter="\t"))
+residues = list(csv.DictReader(open(sys.argv[2], newline=""), delimiter="\t"))
+energy = float(rows[0]["energy"])
+total = sum(float(r["energy"]) for r in residues)
+half_a = sum(float(r["energy"]) for r in residues if r["side"] == "A")
+print("ok" if abs(total - energy) <= 1e-12 * abs(energy) and abs(2 * half_a - energy) <= 1e-12 * abs(energy) else
+      "off: %r %r %r" % (energy, total, half_a))
+PY
+check "--residues: the residues' energies add up to the row's, half on each side" test \
+  "$("$python" "$work/sums.py" "$work/rows" "$work/residues")" = ok
+
+# Every model: the same rows from the PDB text, the mmCIF and the gzip of a
+# file of three models, whose alternates are chosen model by model.
+models=$d/models_with_alternates.pdb
+forms=("$models")
+gzip -c "$models" >"$work/models.pdb.gz"
+forms+=("$work/models.pdb.gz")
+if [[ -x "$converter" ]]; then
+  "$converter" "$models" "$work/models.cif" && forms+=("$work/models.cif")
+  gzip -c "$work/models.cif" >"$work/models.cif.gz" && forms+=("$work/models.cif.gz")
+else
+  echo "note: no mmCIF converter built; the mmCIF forms are not compared"
+fi
+for tool in pairscore-table pairscore-residues pairscore-interface; do
+  "$programs/$tool" --models all "$models" | tail -n +2 | cut -f2- >"$work/want"
+  for form in "${forms[@]:1}"; do
+    "$programs/$tool" --models all "$form" | tail -n +2 | cut -f2- >"$work/got"
+    check "$tool --models all: $(basename "$form") gives the rows of the PDB text" cmp -s "$work/want" "$work/got"
+  done
+done
+check "pairscore-table: a row per model, with its number" test "$("$programs/pairscore-table" --models all "$models" |
+  awk -F'\t' 'NR > 1 { print $NF }' | tr '\n' ' ')" = "3 5 9 "
+check "without --models, the first model's number" test "$("$programs/pairscore-table" "$models" | tail -1 | awk -F'\t' '{ print $NF }')" = 3
+# Each model as pairscore reads a file of that model alone (one conformer,
+# the first indicator met at a position).
+awk -v dir="$work" '/^MODEL/ { n++ } { print > (dir "/model" n ".pdb") }' "$models"
+for n in 1 2 3; do
+  want=$("$programs/pairscore" "$work/model$n.pdb" | awk '{ print $2 }')
+  got=$("$programs/pairscore-table" --models all "$models" | awk -F'\t' -v n="$n" 'NR == n + 1 { printf "%f", $3 }')
+  check "model $n: the total of the model alone" test "$got" = "$want"
+done
+printf 'MODEL 1\nENDMDL\n' >"$work/empty_model.pdb"
+awk '/^MODEL/ { n++ } n == 1 { print } /^ENDMDL/ && n == 1 { exit }' "$models" >>"$work/empty_model.pdb"
+"$programs/pairscore-table" --models all "$work/empty_model.pdb" >"$work/out" 2>"$work/err"
+check "a model without a residue among others: its row says so, status 2" test $? = 2 -a \
+  "$(tail -n +2 "$work/out" | cut -f2 | tr '\n' ' ')" = "no-atoms ok "
+
+"$interface" --help | grep -q '^Usage: pairscore-interface'
+check "--help" test $? = 0
+check "--version" test "$("$interface" --version | head -1 | cut -d' ' -f1)" = pairscore-interface
+if [[ -w /dev/full ]]; then
+  "$interface" -o /dev/full $three 2>"$work/err"
+  check "an output that cannot be written: status 3" test $? = 3
+fi
+finish

@@ -1,0 +1,131 @@
+// The energy split by chain and across an interface: the same pairs and
+// entries as the total, so they add up to it, and an interface's energy is
+// what the complex has beyond its two sides scored alone.
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "pairscore/potential/potential.h"
+#include "pairscore/scoring/chain_split.h"
+#include "pairscore/scoring/scorer.h"
+#include "test_support.h"
+
+namespace pairscore {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string file_text(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The ATOM records of the chains named.
+std::string chains_only(const std::string& text, const std::string& chains) {
+  std::istringstream in(text);
+  std::string line, out;
+  while (std::getline(in, line))
+    if (line.rfind("ATOM", 0) == 0 && line.size() > 21 && chains.find(line[21]) != std::string::npos) out += line + "\n";
+  return out;
+}
+
+const std::string Fixtures = std::string(PAIRSCORE_SOURCE_DIR) + "/tests/data/";
+
+struct InterfaceTest : ::testing::TestWithParam<const char*> {
+  void SetUp() override {
+    potential = Potential::load_directory(std::string(PAIRSCORE_DATA_DIR) + GetParam(), true, Log::quiet());
+  }
+  Potential potential;
+  Scorer scorer;
+};
+
+INSTANTIATE_TEST_SUITE_P(Potentials, InterfaceTest, ::testing::Values("", "/refined"),
+                         [](const auto& info) { return std::string(info.param).empty() ? "classic" : "refined"; });
+
+// Real files when the shared structures are there, and the fixture in any case.
+std::vector<std::string> structures_with_chains() {
+  std::vector<std::string> files = {Fixtures + "three_chains.pdb"};
+  for (const char* set : {"complexes", "realworld"}) {
+    const fs::path dir = fs::path(PAIRSCORE_SHARED_STRUCTURES) / set;
+    if (fs::is_directory(dir))
+      for (const auto& entry : fs::directory_iterator(dir)) files.push_back(entry.path().string());
+  }
+  return files;
+}
+
+TEST_P(InterfaceTest, TheChainSplitAddsUpToTheTotal) {
+  StructureReader reader;
+  Structure s;
+  for (const std::string& file : structures_with_chains()) {
+    if (!reader.read_file(file, s).ok()) continue;
+    const ChainEnergies split = scorer.chain_energies(s, potential);
+    double sum = 0, magnitude = 0;
+    for (int a = 0; a < split.size(); ++a)
+      for (int b = 0; b < split.size(); ++b) {
+        const double e = split.energy[static_cast<std::size_t>(a * split.size() + b)];
+        if (b < a) {
+          EXPECT_EQ(e, 0.0) << file;
+        }
+        sum += e;
+        magnitude += std::fabs(e);
+      }
+    const double total = scorer.score(s, potential);
+    EXPECT_NEAR(sum, total, 1e-12 * magnitude + 1e-300) << file;
+    ASSERT_FALSE(split.chains.empty()) << file;
+    EXPECT_EQ(split.chains.front(), s.residue_chain.front()) << file;
+  }
+}
+
+TEST_P(InterfaceTest, AnInterfaceIsWhatTheComplexHasBeyondItsSidesAlone) {
+  const std::string text = file_text(Fixtures + "three_chains.pdb");
+  const Structure complex = testing::parse(text);
+  for (const char* groups : {"A:B,C", "A,B:C", "B:A,C"}) {
+    const InterfaceSides sides = parse_interface_sides(groups);
+    const InterfaceEnergy result = scorer.interface(complex, potential, sides.of_residues(complex));
+    const double whole = scorer.score(complex, potential);
+    const double a = scorer.score(testing::parse(chains_only(text, sides.label(0))), potential);
+    const double b = scorer.score(testing::parse(chains_only(text, sides.label(1))), potential);
+    // The same pairs and entries, added up in other orders: equal up to rounding.
+    EXPECT_NEAR(result.energy, (whole - a) - b, 1e-13 * (std::fabs(whole) + std::fabs(a) + std::fabs(b))) << groups;
+    EXPECT_LT(result.energy, 0) << groups;
+    double residues = 0;
+    for (double e : result.residue_energy) residues += e;
+    EXPECT_NEAR(residues, result.energy, 1e-13 * std::fabs(result.energy)) << groups;
+  }
+}
+
+TEST_P(InterfaceTest, GroupsMergeTheirChains) {
+  const Structure s = testing::parse(file_text(Fixtures + "three_chains.pdb"));
+  auto interface = [&](const char* groups) {
+    return scorer.interface(s, potential, parse_interface_sides(groups).of_residues(s));
+  };
+  const InterfaceEnergy merged = interface("A,B:C"), a = interface("A:C"), b = interface("B:C");
+  EXPECT_NEAR(merged.energy, a.energy + b.energy, 1e-13 * std::fabs(merged.energy));
+  EXPECT_EQ(merged.contacts, a.contacts + b.contacts);
+  EXPECT_EQ(merged.residues_a, a.residues_a + b.residues_a);
+  // C's residues in contact with A or with B, counted once.
+  int either = 0;
+  for (int r = 0; r < s.nresidues; ++r)
+    either += s.residue_chain[r] == "C" && (a.in_contact[static_cast<std::size_t>(r)] || b.in_contact[static_cast<std::size_t>(r)]);
+  EXPECT_EQ(merged.residues_b, either);
+  EXPECT_LE(merged.residues_b, a.residues_b + b.residues_b);
+  // A chain on neither side is left out.
+  const InterfaceEnergy without_b = interface("A:C");
+  EXPECT_EQ(without_b.residue_energy[static_cast<std::size_t>(50)], 0.0);  // residue 51 is B's
+}
+
+TEST(InterfaceSides, ReadAndRefused) {
+  const InterfaceSides sides = parse_interface_sides("A,B:C");
+  EXPECT_EQ(sides.label(0), "A,B");
+  EXPECT_EQ(sides.label(1), "C");
+  for (const char* bad : {"A", "A:B:C", "A,:B", ":B", "A:A", "A,B:B"})
+    EXPECT_THROW(parse_interface_sides(bad), std::invalid_argument) << bad;
+  const Structure s = testing::parse(file_text(Fixtures + "three_chains.pdb"));
+  EXPECT_EQ(parse_interface_sides("A,D:C,E").missing_in(s), "D,E");
+}
+
+}  // namespace
+}  // namespace pairscore
