@@ -129,20 +129,16 @@ struct PairedRuns {
   bool same_output = true;
 };
 
-PairedRuns paired_runs(const std::string& fast_binary, const std::string& plain_binary,
-                       const std::vector<std::string>& files, const std::string& datadir, const fs::path& work) {
-  auto args_of = [&](const std::string& binary) {
-    std::vector<std::string> args{binary};
-    args.insert(args.end(), files.begin(), files.end());
-    return args;
-  };
+// Two commands (program and arguments) in turn, as above.
+PairedRuns paired_commands(const std::vector<std::string>& fast_command, const std::vector<std::string>& plain_command,
+                           const std::string& datadir, const fs::path& work) {
   const std::string fast_out = (work / "paired-fast.out").string(), plain_out = (work / "paired-plain.out").string();
   std::vector<double> fast, plain, ratios;
   PairedRuns result;
-  run_program(args_of(fast_binary), datadir, fast_out);  // the files into the page cache
+  run_program(fast_command, datadir, fast_out);  // the files into the page cache
   for (int k = 0; k < repeats; ++k) {
-    fast.push_back(run_program(args_of(fast_binary), datadir, fast_out).first);
-    plain.push_back(run_program(args_of(plain_binary), datadir, plain_out).first);
+    fast.push_back(run_program(fast_command, datadir, fast_out).first);
+    plain.push_back(run_program(plain_command, datadir, plain_out).first);
     ratios.push_back(plain.back() / fast.back());
     if (read_file_bytes(fast_out) != read_file_bytes(plain_out)) result.same_output = false;
   }
@@ -150,6 +146,54 @@ PairedRuns paired_runs(const std::string& fast_binary, const std::string& plain_
   result.plain = median_of(plain);
   result.ratio = median_of(ratios);
   return result;
+}
+
+PairedRuns paired_runs(const std::string& fast_binary, const std::string& plain_binary,
+                       const std::vector<std::string>& files, const std::string& datadir, const fs::path& work) {
+  auto args_of = [&](const std::string& binary) {
+    std::vector<std::string> args{binary};
+    args.insert(args.end(), files.begin(), files.end());
+    return args;
+  };
+  return paired_commands(args_of(fast_binary), args_of(plain_binary), datadir, work);
+}
+
+// Complexes and models: pairscore-interface against pairscore on the same
+// complexes, and every model of generated multi-model files in one process
+// (the time per model must not grow with the number of models).
+void complexes_and_models(const fs::path& structures, const fs::path& work) {
+  std::printf("\n");
+  const fs::path complexes = structures / "complexes";
+  if (fs::is_directory(complexes)) {
+    std::vector<std::string> interface{"build/pairscore-interface"}, plain{"build/pairscore"};
+    for (const std::string& file : bench::files_in(complexes)) {
+      interface.push_back(file);
+      plain.push_back(file);
+    }
+    const PairedRuns runs = paired_commands(plain, interface, "data", work);
+    std::printf("%-52s pairscore %6.1f ms   interface %6.1f ms   interface/pairscore %5.2f (paired)\n",
+                ("complexes/ (" + std::to_string(interface.size() - 1) + "), one process").c_str(), runs.fast * 1e3,
+                runs.plain * 1e3, runs.ratio);
+  } else {
+    std::printf("%-52s skipped: %s not found\n", "complexes", complexes.string().c_str());
+  }
+  // One model of about 25 residues (200 atoms), repeated with its model number.
+  const std::string model = bench::synthetic_pdb(200, 7);
+  for (int count : {1000, 10000}) {
+    const fs::path file = work / ("models_" + std::to_string(count) + ".pdb");
+    std::ofstream out(file);
+    for (int m = 1; m <= count; ++m) out << "MODEL     " << m << "\n" << model << "ENDMDL\n";
+    out.close();
+    for (const char* tool : {"build/pairscore-table", "build/pairscore-interface"}) {
+      std::vector<double> times;
+      for (int k = 0; k < std::max(1, repeats / 2); ++k)
+        times.push_back(run_program({tool, "--models", "all", file.string()}, "data", (work / "models.out").string()).first);
+      const double seconds = median_of(times);
+      std::printf("%-52s %8.1f ms   %6.1f us a model (%.1f MB)\n",
+                  (std::string(fs::path(tool).filename()) + " --models all, " + std::to_string(count) + " models").c_str(),
+                  seconds * 1e3, seconds / count * 1e6, static_cast<double>(fs::file_size(file)) / 1e6);
+    }
+  }
 }
 
 void report_paired(const std::string& what, const PairedRuns& runs) {
@@ -281,6 +325,9 @@ int main(int argc, char** argv) {
   }
   std::printf("%-52s %.1f MB\n", "peak memory, pairscore start-up, 167-kind counts",
               peak_memory_of(self, {fast_binary}, (work / "synthetic167").string(), work) / 1024.0);
+  std::printf("\n");
+
+  complexes_and_models(structures, work);
   std::printf("\n");
 
   // Whole processes on real structures, start-up included, paired run by run.

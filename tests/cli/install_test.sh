@@ -11,14 +11,16 @@ cd "$2" || exit 1
 prefix=$work
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
-check "installs the four programs" test -x "$prefix/bin/pairscore" -a -x "$prefix/bin/pairscore-count" -a -x "$prefix/bin/pairscore-residues" -a -x "$prefix/bin/pairscore-table"
+for program in pairscore pairscore-count pairscore-residues pairscore-table pairscore-interface; do
+  check "installs $program" test -x "$prefix/bin/$program"
+done
 check "installs the default potential" cmp -s "$prefix/share/pairscore/kivex.1" data/kivex.1
 check "and the refined one beside it" cmp -s "$prefix/share/pairscore/refined/form.txt" data/refined/form.txt
 check "with its kind map" cmp -s "$prefix/share/pairscore/refined/amino.dat" data/amino.dat
 refined=$(DATADIR="$prefix/share/pairscore/refined" ${PAIRSCORE_EMULATOR:-} "$prefix/bin/pairscore" examples/1ejg.pdb)
 check "which the installed program scores as the build does" test "$refined" = \
   "$(DATADIR=data/refined ${PAIRSCORE_EMULATOR:-} "$build/pairscore" examples/1ejg.pdb)"
-for page in pairscore pairscore-count pairscore-residues pairscore-table; do
+for page in pairscore pairscore-count pairscore-residues pairscore-table pairscore-interface; do
   check "installs $page(1)" test -f "$prefix/share/man/man1/$page.1"
 done
 installed=$(DATADIR="$prefix/share/pairscore" ${PAIRSCORE_EMULATOR:-} "$prefix/bin/pairscore" examples/1ejg.pdb)
