@@ -139,14 +139,21 @@ PYBIND11_MODULE(pairscore, m) {
       .def_static(
           "from_files",
           [](const py::object& kinds_path, const py::object& counts_path, bool symmetrize,
-             const py::object& form_path) {
+             const py::object& form_path, const py::object& stats_path) {
             const std::string kinds = path_of(kinds_path), counts = path_of(counts_path);
             const std::string form = form_path.is_none() ? std::string() : path_of(form_path);
-            return load_or_raise([&] { return Potential::load(kinds, counts, symmetrize, Log{}, form); });
+            const std::string stats = stats_path.is_none() ? std::string() : path_of(stats_path);
+            return load_or_raise([&] {
+              Potential potential = Potential::load(kinds, counts, symmetrize, Log{}, form);
+              if (!stats.empty()) potential.load_statistics(stats);
+              return potential;
+            });
           },
           py::arg("kinds_path"), py::arg("counts_path"), py::arg("symmetrize") = true, py::arg("form_path") = py::none(),
+          py::arg("stats_path") = py::none(),
           "Loads an atom-kind map and a pair-count file from these paths, in the form of the form\n"
-          "file at form_path (the classic form without one).")
+          "file at form_path (the classic form without one), with the residue statistics at\n"
+          "stats_path (for z-scores; ValueError when they belong to another potential).")
       .def_static("default", &default_potential, py::arg("symmetrize") = true, py::arg("refined") = false,
                   "The potential the pairscore programs load: $DATADIR if set, else the installed one\n"
                   "(PREFIX/share/pairscore), else the one of the source tree the module was built from.\n"

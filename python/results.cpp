@@ -115,6 +115,7 @@ py::dict table_dict(const std::string& path, const TableRow& row, const std::str
   d["alternates_skipped"] = count(row.alternates_skipped);
   d["not_scored"] = read ? py::cast(names_with_counts(row.not_scored)) : py::none();
   d["energy_per_residue"] = row.energy_per_residue ? py::cast(*row.energy_per_residue) : py::none();
+  d["zscore"] = row.zscore ? py::cast(*row.zscore) : py::none();
   d["form"] = form;
   d["residues_aliased"] = read && row.residues_aliased ? py::cast(*row.residues_aliased) : py::none();
   d["model"] = count(row.model);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Derives the shipped potentials from the training structures with pairscore-count:
-# data/kivex.1 (the classic form) and data/refined/ (kivex.1 and form.txt: minimum
-# separation 3, cut-off 12 A, pseudocount 1).
+# data/ (kivex.1 and residue-stats.txt; the classic form) and data/refined/ (kivex.1,
+# form.txt and residue-stats.txt: minimum separation 3, cut-off 12 A, pseudocount 1).
 #   usage: tools/rebuild-potential.sh [OUTPUT_DIR] [TRAIN_DIR] [PROGRAM_DIR]
 # Run from the repository root after building; the defaults rebuild the shipped files.
 set -euo pipefail
@@ -10,5 +10,5 @@ train=${2:-../shared/structures/train}
 programs=${3:-./build}
 mkdir -p "$output/refined"
 count() { find "$train" -maxdepth 1 -type f -print0 | xargs -0 "$programs/pairscore-count" -k data/amino.dat "$@"; }
-count -o "$output/kivex.1"
-count --min-separation 3 --max-distance 12 --pseudocount 1 -o "$output/refined/kivex.1"
+count --residue-stats -o "$output/kivex.1"
+count --residue-stats --min-separation 3 --max-distance 12 --pseudocount 1 -o "$output/refined/kivex.1"

@@ -16,6 +16,7 @@
 #include "pairscore/potential/data_path.h"
 #include "pairscore/potential/potential.h"
 #include "pairscore/potential/potential_form.h"
+#include "pairscore/potential/residue_statistics.h"
 #include "common/messages.h"
 #include "common/output_file.h"
 
@@ -26,6 +27,13 @@ namespace pairscore {
 inline Potential load_default_potential(bool pooled, const Log& log) {
   return Potential::load(data_path("amino.dat"), data_path("kivex.1"), pooled, log,
                          data_path(std::string(FormFileName)));
+}
+
+// The same with its residue statistics, when the directory has them.
+inline Potential load_default_potential_with_statistics(bool pooled, const Log& log) {
+  Potential potential = load_default_potential(pooled, log);
+  potential.load_statistics(data_path(std::string(StatisticsFileName)));
+  return potential;
 }
 
 // --version of a tool that scores: its version and the form of the potential

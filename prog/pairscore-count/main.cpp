@@ -13,7 +13,10 @@
 #include "common/input_files.h"
 #include "common/output_file.h"
 #include "common/tool_support.h"
+#include "pairscore/potential/residue_statistics.h"
 #include "pairscore/scoring/pair_counter.h"
+#include "pairscore/scoring/statistics_builder.h"
+#include "pairscore/structure/structure_reader.h"
 #include "pairscore/io/file_bytes.h"
 #include "pairscore/potential/data_path.h"
 #include "pairscore/potential/kind_map.h"
@@ -38,6 +41,9 @@ const char* const Usage =
     "      --max-distance D    score no pair at D angstroms or more (a multiple of 0.5;\n"
     "                     default 15); the counts are taken to 15 angstroms\n"
     "      --pseudocount L     add L times the expected count to each count (default 0)\n"
+    "      --residue-stats  also write residue-stats.txt beside the -o file: how the\n"
+    "                     residues and totals of the structures score, each with the\n"
+    "                     potential derived without it (for z-scores)\n"
     "      --aliases      read MSE as MET, HID/HIE/HIP/HSP as HIS, CYX/CYM as CYS, ASH\n"
     "                     as ASP, GLH as GLU, LYN as LYS and ILE CD as CD1\n"
     "  -h, --help         show this help and exit\n"
@@ -54,6 +60,7 @@ const char* const Usage =
 struct CountOptions {
   PotentialForm form;
   bool aliases = false;
+  bool statistics = false;
   bool form_given = false;
   std::string kinds_path;
   bool kinds_found_through_datadir = false;
@@ -64,12 +71,13 @@ struct CountOptions {
 
 // Returns nullopt when --help or --version has been answered.
 std::optional<CountOptions> parse_options(int argc, char** argv) {
-  enum { VersionOption = 1000, SeparationOption, DistanceOption, PseudocountOption, AliasesOption };
+  enum { VersionOption = 1000, SeparationOption, DistanceOption, PseudocountOption, AliasesOption, StatisticsOption };
   const option long_options[] = {{"kinds", required_argument, nullptr, 'k'},
                                  {"min-separation", required_argument, nullptr, SeparationOption},
                                  {"max-distance", required_argument, nullptr, DistanceOption},
                                  {"pseudocount", required_argument, nullptr, PseudocountOption},
                                  {"aliases", no_argument, nullptr, AliasesOption},
+                                 {"residue-stats", no_argument, nullptr, StatisticsOption},
                                  {"output", required_argument, nullptr, 'o'},
                                  {"list", required_argument, nullptr, 'l'},
                                  {"help", no_argument, nullptr, 'h'},
@@ -93,6 +101,7 @@ std::optional<CountOptions> parse_options(int argc, char** argv) {
         break;
       }
       case AliasesOption: options.aliases = true; break;
+      case StatisticsOption: options.statistics = true; break;
       case 'h': std::fputs(Usage, stdout); return std::nullopt;
       case VersionOption: std::printf("pairscore-count %s\n", PAIRSCORE_VERSION); return std::nullopt;
       default: throw_bad_option(c, argc, argv);
@@ -103,13 +112,20 @@ std::optional<CountOptions> parse_options(int argc, char** argv) {
   if (options.kinds_path.empty()) options.kinds_path = data_path("amino.dat");
   if (!options.form.classic() && options.output_path.empty())
     throw UsageError("a potential of another form than the classic one needs -o: its form.txt goes beside the counts");
+  if (options.statistics && options.output_path.empty())
+    throw UsageError("--residue-stats needs -o: residue-stats.txt goes beside the counts");
   return options;
 }
 
-// Where the form file of the counts at `counts_path` goes: beside them.
-std::string form_path_beside(const std::string& counts_path) {
+// Where a file of the potential goes: beside the counts at `counts_path`.
+std::string path_beside(const std::string& counts_path, std::string_view name) {
   const std::size_t slash = counts_path.rfind('/');
-  return (slash == std::string::npos ? std::string() : counts_path.substr(0, slash + 1)) + std::string(FormFileName);
+  return (slash == std::string::npos ? std::string() : counts_path.substr(0, slash + 1)) + std::string(name);
+}
+
+std::string file_name_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 int run_count(const CountOptions& options) {
@@ -124,7 +140,8 @@ int run_count(const CountOptions& options) {
 
   // A classic potential beside a form file of another form would be scored
   // in that form: refused, rather than the form file removed.
-  const std::string form_path = options.output_path.empty() ? std::string() : form_path_beside(options.output_path);
+  const std::string form_path =
+      options.output_path.empty() ? std::string() : path_beside(options.output_path, FormFileName);
   if (options.form.classic() && !form_path.empty() && !read_form_file(form_path).classic())
     throw UsageError(form_path + " states another form; remove it, or give its --min-separation, --max-distance "
                      "and --pseudocount");
@@ -132,8 +149,9 @@ int run_count(const CountOptions& options) {
   // Created before any structure is read, so that a run that cannot write
   // its result stops before the long part.
   OutputFile out(options.output_path);
-  std::optional<OutputFile> form_out;
+  std::optional<OutputFile> form_out, statistics_out;
   if (!options.form.classic()) form_out.emplace(form_path);
+  if (options.statistics) statistics_out.emplace(path_beside(options.output_path, StatisticsFileName));
   // Read after the output is created: a list on a pipe is not read in vain.
   std::vector<std::string> structures = options.structures;
   for (const std::string& list : options.list_paths) read_list(list, structures);
@@ -142,9 +160,12 @@ int run_count(const CountOptions& options) {
   const bool show_progress = isatty(STDERR_FILENO);
   InputFiles inputs(show_progress);
   Structure structure;
+  std::vector<std::string> counted;
   for (std::size_t k = 0; k < structures.size(); ++k) {
     if (show_progress) std::fprintf(stderr, "\rpairscore-count: %zu/%zu files", k + 1, structures.size());
-    if (inputs.read(structures[k], structure, {.aliases = options.aliases})) counter.add(structure);
+    if (!inputs.read(structures[k], structure, {.aliases = options.aliases})) continue;
+    counter.add(structure);
+    counted.push_back(structures[k]);
   }
   if (show_progress && !structures.empty()) std::fputc('\n', stderr);
   if (inputs.read_count() == 0) throw std::runtime_error("no structure could be read; no pair counts written");
@@ -156,12 +177,28 @@ int run_count(const CountOptions& options) {
                  pairs);
 
   const std::string text = counter.file_text();
+  if (statistics_out) {
+    // Each structure again, scored by the potential derived without it.
+    StatisticsBuilder builder(kinds, options.form, counter);
+    StructureReader reader;
+    for (std::size_t k = 0; k < counted.size(); ++k) {
+      if (show_progress) std::fprintf(stderr, "\rpairscore-count: statistics %zu/%zu files", k + 1, counted.size());
+      if (reader.read_file(counted[k], structure, {.aliases = options.aliases}).ok()) builder.add(structure);
+    }
+    if (show_progress) std::fputc('\n', stderr);
+    ResidueStatistics statistics = builder.finish();
+    statistics.counts_name = file_name_of(options.output_path);
+    statistics.counts_size = text.size();
+    statistics.counts_crc = crc32_of(text);
+    std::fputs(statistics_file_text(statistics).c_str(), statistics_out->stream());
+  }
   std::fwrite(text.data(), 1, text.size(), out.stream());
   out.commit();
   if (form_out) {
     std::fputs(form_file_text(options.form).c_str(), form_out->stream());
     form_out->commit();
   }
+  if (statistics_out) statistics_out->commit();
   return inputs.exit_status();
 }
 

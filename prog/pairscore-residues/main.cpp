@@ -14,6 +14,7 @@
 #include "pairscore/io/number_text.h"
 #include "pairscore/potential/potential.h"
 #include "pairscore/scoring/scorer.h"
+#include "pairscore/scoring/zscores.h"
 #include "pairscore/structure/structure.h"
 
 namespace pairscore {
@@ -23,7 +24,8 @@ const char* const Usage =
     "Usage: pairscore-residues [options] FILE...\n"
     "Prints, for each structure, the pair energy of each residue as a table of\n"
     "tab-separated columns: file, chain, residue number, insertion code, residue\n"
-    "name, energy, model. Each pair's energy goes half to each of its two residues, so a\n"
+    "name, energy, zscore (against its residue type, when the potential has residue\n"
+    "statistics), model. Each pair's energy goes half to each of its two residues, so a\n"
     "structure's residue energies add up to the total that pairscore prints.\n"
     "\n"
     "  -o, --output FILE  write the table to FILE (default: standard output)\n"
@@ -75,10 +77,11 @@ std::optional<ResidueOptions> parse_options(int argc, char** argv) {
 }
 
 int run_residues(const ResidueOptions& options) {
-  const Potential potential = load_default_potential(options.pooled, Log{});
+  const Potential potential = load_default_potential_with_statistics(options.pooled, Log{});
+  const ResidueStatistics* statistics = potential.statistics();
   OutputFile output(options.output_path);
   std::FILE* out = output.stream();
-  std::fputs("file\tchain\tresidue\tinsertion\tname\tenergy\tmodel\n", out);
+  std::fputs("file\tchain\tresidue\tinsertion\tname\tenergy\tzscore\tmodel\n", out);
   InputFiles inputs;
   Scorer scorer;
   Structure structure;
@@ -97,9 +100,12 @@ int run_residues(const ResidueOptions& options) {
       }
       const std::vector<double> energies = scorer.residue_energies(model, potential);
       const std::string number = std::to_string(model.model_number);
-      for (int r = 0; r < model.nresidues; ++r)
+      const std::vector<std::optional<double>> zscores = residue_zscores(model, energies, statistics);
+      for (int r = 0; r < model.nresidues; ++r) {
+        const std::optional<double>& z = zscores[static_cast<std::size_t>(r)];
         write_tsv_row(out, {name, model.residue_chain[r], model.residue_number[r], model.residue_insertion[r],
-                            model.residue_name[r], shortest_text(energies[r]), number});
+                            model.residue_name[r], shortest_text(energies[r]), z ? shortest_text(*z) : "-", number});
+      }
     };
     inputs.read(name, structure, read_options);
   }

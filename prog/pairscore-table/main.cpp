@@ -34,7 +34,7 @@ const char* const Usage =
     "\n"
     "Columns: file, status (ok, unreadable, no-atoms), total, models, residues,\n"
     "residues_scored, atoms, atoms_missing, alternates_skipped, not_scored,\n"
-    "energy_per_residue, form, residues_aliased, model (see pairscore-table(1)).\n"
+    "energy_per_residue, zscore, form, residues_aliased, model (see pairscore-table(1)).\n"
     "The data files amino.dat, kivex.1 and form.txt are read from $DATADIR, else\n"
     "from the current directory. Structures: PDB text or mmCIF, plain or gzipped.\n"
     "Exit status: 0 success, 1 bad options or data files, 2 some structure files\n"
@@ -43,7 +43,7 @@ const char* const Usage =
 
 const char* const Header =
     "file\tstatus\ttotal\tmodels\tresidues\tresidues_scored\tatoms\tatoms_missing\talternates_skipped\tnot_scored\t"
-    "energy_per_residue\tform\tresidues_aliased\tmodel\n";
+    "energy_per_residue\tzscore\tform\tresidues_aliased\tmodel\n";
 
 struct TableOptions {
   std::string output_path;
@@ -86,7 +86,7 @@ std::optional<TableOptions> parse_options(int argc, char** argv) {
 std::string count_text(int n) { return std::to_string(n); }
 
 int run_table(const TableOptions& options) {
-  const Potential potential = load_default_potential(options.pooled, Log{});
+  const Potential potential = load_default_potential_with_statistics(options.pooled, Log{});
   // Created before a list is read: a list on a pipe is not read in vain.
   OutputFile output(options.output_path);
   std::vector<std::string> structures = options.structures;
@@ -116,12 +116,13 @@ int run_table(const TableOptions& options) {
                           count_text(row.residues), count_text(row.residues_scored), count_text(row.atoms),
                           count_text(row.atoms_missing), count_text(row.alternates_skipped),
                           names_with_counts(row.not_scored),
-                          row.energy_per_residue ? shortest_text(*row.energy_per_residue) : "", form,
+                          row.energy_per_residue ? shortest_text(*row.energy_per_residue) : "",
+                          row.zscore ? shortest_text(*row.zscore) : "-", form,
                           row.residues_aliased ? count_text(*row.residues_aliased) : "-", count_text(row.model)});
       any_row = true;
     };
     inputs.read(name, structure, read_options);
-    if (!any_row) write_tsv_row(out, {name, "unreadable", "", "", "", "", "", "", "", "", "", form, "", ""});
+    if (!any_row) write_tsv_row(out, {name, "unreadable", "", "", "", "", "", "", "", "", "", "", form, "", ""});
   }
   output.commit();
   return complete ? inputs.exit_status() : ExitUnreadableInput;

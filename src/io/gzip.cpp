@@ -6,6 +6,16 @@
 
 namespace pairscore {
 
+std::uint32_t crc32_of(std::string_view bytes) {
+  uLong crc = crc32(0L, Z_NULL, 0);
+  constexpr std::size_t MaxFeed = std::size_t{1} << 30;  // zlib counts in 32 bits
+  for (std::size_t at = 0; at < bytes.size(); at += MaxFeed) {
+    const std::size_t feed = std::min(bytes.size() - at, MaxFeed);
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(bytes.data() + at), static_cast<uInt>(feed));
+  }
+  return static_cast<std::uint32_t>(crc);
+}
+
 bool is_gzip(std::string_view bytes) {
   return bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1f &&
          static_cast<unsigned char>(bytes[1]) == 0x8b;

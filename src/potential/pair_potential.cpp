@@ -152,6 +152,12 @@ void parse_pair_counts(std::string_view bytes, const std::string& path, int nkin
   for (int b = 0; b < DistanceBinCount; ++b) reader.read_row("Nobs0:");
 }
 
+PairEnergies::PairEnergies(const PotentialForm& form) : form_(form) { distance_scales(scale_); }
+
+void PairEnergies::operator()(const double* counts, float* out) const {
+  energy_row(counts, counts[ReferenceBin], scale_, form_.pseudocount, form_.scored_bins(), out);
+}
+
 void build_pair_potential(const PairCountTable& counts, bool pooled, PairPotentialTable& potential,
                           const PotentialForm& form) {
   const double lambda = form.pseudocount;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "pairscore/io/file_bytes.h"
 #include "pairscore/potential/potential_error.h"
@@ -16,14 +17,14 @@ void read_or_throw(const std::string& path, ByteBuffer& bytes) {
   if (!read_file_into(path, bytes)) throw PotentialError(PotentialError::Problem::CannotOpen, path);
 }
 
-bool form_file_exists(const std::string& path) {
+bool file_exists(const std::string& path) {
   struct stat info;
   return !path.empty() && !(::stat(path.c_str(), &info) != 0 && errno == ENOENT);
 }
 
 // The form of the form file at `path`; the classic form when there is none.
 PotentialForm read_form(const std::string& path, const Log& log) {
-  if (!form_file_exists(path)) return {};
+  if (!file_exists(path)) return {};
   ByteBuffer bytes;
   read_or_throw(path, bytes);
   if (log.verbose()) log.write("reading file: %s\n", path.c_str());
@@ -51,8 +52,10 @@ Potential Potential::load(const std::string& kinds_path, const std::string& coun
 }
 
 Potential Potential::load_directory(const std::string& directory, bool pooled, const Log& log) {
-  return load(directory + "/amino.dat", directory + "/kivex.1", pooled, log,
-              directory + "/" + std::string(FormFileName));
+  Potential potential = load(directory + "/amino.dat", directory + "/kivex.1", pooled, log,
+                             directory + "/" + std::string(FormFileName));
+  potential.load_statistics(directory + "/" + std::string(StatisticsFileName));
+  return potential;
 }
 
 void Potential::build_energies(bool pooled, const Log& log) {
@@ -65,6 +68,28 @@ void Potential::build_energies(bool pooled, const Log& log) {
     build_pair_potential(counts, pooled, energies_, form_);
   }
   pooled_ = pooled;
+}
+
+void Potential::load_statistics(const std::string& path) {
+  if (!file_exists(path)) return;
+  ByteBuffer bytes;
+  read_or_throw(path, bytes);
+  ResidueStatistics statistics = parse_statistics(bytes.view(), path);
+  const std::uint32_t crc = crc32_of(counts_text_.view());
+  if (statistics.counts_size != counts_text_.view().size() || statistics.counts_crc != crc) {
+    char theirs[16], ours[16];
+    std::snprintf(theirs, sizeof theirs, "%08x", statistics.counts_crc);
+    std::snprintf(ours, sizeof ours, "%08x", crc);
+    throw PotentialError(PotentialError::Problem::BadStatistics, path,
+                         "they belong to another pair-count file (" + statistics.counts_name + " of " +
+                             std::to_string(statistics.counts_size) + " bytes, CRC-32 " + theirs + "; " + counts_name_ +
+                             " has " + std::to_string(counts_text_.view().size()) + " bytes, CRC-32 " + ours +
+                             "); make them again with pairscore-count --residue-stats");
+  }
+  if (statistics.form != form_)
+    throw PotentialError(PotentialError::Problem::BadStatistics, path,
+                         "they belong to the form " + form_summary(statistics.form) + ", not " + form_summary(form_));
+  statistics_ = std::move(statistics);
 }
 
 void Potential::rebuild(bool pooled) {

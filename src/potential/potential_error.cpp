@@ -17,6 +17,7 @@ std::string describe(PotentialError::Problem problem, const std::string& path, c
     case Problem::BadCount: return "Error, bad count in " + path;
     case Problem::TooManyKinds: return "Error, too many atom kinds in " + path;
     case Problem::BadForm: return "Error, bad form file " + path + ": " + header;
+    case Problem::BadStatistics: return "Error, bad residue statistics " + path + ": " + header;
   }
   return path;
 }

@@ -51,6 +51,8 @@ TableRow table_row(const Structure& structure, ReadProblem problem, const ReadOp
   row.atoms = structure.natoms;
   row.total = scorer.score(structure, potential);
   if (row.residues_scored > 0) row.energy_per_residue = row.total / row.residues_scored;
+  if (const ResidueStatistics* statistics = potential.statistics())
+    row.zscore = statistics->total_zscore(row.total, row.residues_scored);
   return row;
 }
 

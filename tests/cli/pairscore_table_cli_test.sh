@@ -102,11 +102,11 @@ md=$d/md_style_names.pdb
 sed -E -e 's/^HETATM(.{11})MSE/ATOM  \1MET/' -e 's/^(.{12})SE  (.)MET/\1 SD \2MET/' -e 's/^(.{12}) CD (.)ILE/\1 CD1\2ILE/' \
   -e 's/^(.{17})(HIE|HID|HIP|HSP)/\1HIS/' -e 's/^(.{17})(CYX|CYM)/\1CYS/' -e 's/^(.{17})ASH/\1ASP/' \
   -e 's/^(.{17})GLH/\1GLU/' -e 's/^(.{17})LYN/\1LYS/' "$md" >"$work/renamed.pdb"
-"$table" --aliases "$md" | tail -1 | cut -f2-12 >"$work/aliased"
-"$table" "$work/renamed.pdb" | tail -1 | cut -f2-12 >"$work/by_hand"
+"$table" --aliases "$md" | tail -1 | cut -f2-13 >"$work/aliased"
+"$table" "$work/renamed.pdb" | tail -1 | cut -f2-13 >"$work/by_hand"
 check "--aliases: the row of the file renamed by hand" cmp -s "$work/aliased" "$work/by_hand"
-check "--aliases: how many residues were read through an alias" test "$("$table" --aliases "$md" | tail -1 | cut -f13)" = 17
-check "without it the residues_aliased column holds -" test "$("$table" "$md" | tail -1 | cut -f13)" = -
+check "--aliases: how many residues were read through an alias" test "$("$table" --aliases "$md" | tail -1 | cut -f14)" = 17
+check "without it the residues_aliased column holds -" test "$("$table" "$md" | tail -1 | cut -f14)" = -
 check "and the aliases are not scored" test "$("$table" "$md" | tail -1 | cut -f10)" = "GLH:5,LYN:5,ASH:2,CYX:1,CYM:1,HIE:1,MSE:2"
 
 "$table" --bogus 2>/dev/null

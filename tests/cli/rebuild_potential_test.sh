@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The shipped potentials, classic and refined, are rebuilt byte for byte from
-# the training set by tools/rebuild-potential.sh, when the shared structures
+# The shipped potentials, classic and refined, their residue statistics
+# included, are rebuilt byte for byte from the training set by
+# tools/rebuild-potential.sh, when the shared structures
 # are present (skipped, exit 77, when not).
 #   usage: rebuild_potential_test.sh SOURCE_DIR PROGRAM_DIR
 set -u
@@ -11,7 +12,7 @@ if [[ ! -d ../shared/structures/train ]]; then
   exit 77  # reported as skipped
 fi
 bash tools/rebuild-potential.sh "$work" ../shared/structures/train "$2" 2>/dev/null
-for file in kivex.1 refined/kivex.1 refined/form.txt; do
+for file in kivex.1 residue-stats.txt refined/kivex.1 refined/form.txt refined/residue-stats.txt; do
   check "data/$file is rebuilt byte for byte" cmp -s "$work/$file" "data/$file"
 done
 finish

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,5 +29,8 @@ bool read_file_into(const std::string& path, ByteBuffer& buffer);
 
 // The same into a string of its own.
 std::optional<std::string> read_file_bytes(const std::string& path);
+
+// The CRC-32 of bytes (as gzip and zlib compute it), to tell one file from another.
+std::uint32_t crc32_of(std::string_view bytes);
 
 }  // namespace pairscore

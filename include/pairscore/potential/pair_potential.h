@@ -37,6 +37,19 @@ void parse_pair_counts(std::string_view bytes, const std::string& path, int nkin
 void build_pair_potential(const PairCountTable& counts, bool pooled, PairPotentialTable& potential,
                           const PotentialForm& form = {});
 
+// The 30 single-precision energies of one kind pair from its 30 counts (the
+// last the reference count), in a form: what the two functions above
+// compute for each pair.
+class PairEnergies {
+ public:
+  explicit PairEnergies(const PotentialForm& form);
+  void operator()(const double* counts, float* out) const;
+
+ private:
+  PotentialForm form_;
+  double scale_[DistanceBinCount];
+};
+
 // The same energies straight from a pair-count file's text, without a count
 // table, when the file has the regular shape (each header with its ':', every
 // row with nkind counts in range); false otherwise, having written nothing to

@@ -5,7 +5,10 @@
 #include "pairscore/io/log.h"
 #include "pairscore/potential/kind_map.h"
 #include "pairscore/potential/pair_potential.h"
+#include <optional>
+
 #include "pairscore/potential/potential_form.h"
+#include "pairscore/potential/residue_statistics.h"
 
 namespace pairscore {
 
@@ -30,11 +33,20 @@ class Potential {
   // such file exists).
   static Potential load(const std::string& kinds_path, const std::string& counts_path, bool pooled, const Log& log,
                         const std::string& form_path = {});
-  // "amino.dat", "kivex.1" and, when it is there, "form.txt" in `directory`.
+  // "amino.dat", "kivex.1" and, when they are there, "form.txt" and
+  // "residue-stats.txt" in `directory`.
   static Potential load_directory(const std::string& directory, bool pooled, const Log& log);
 
   // The energies again, pooled or not, from the counts kept.
   void rebuild(bool pooled);
+
+  // Reads the residue statistics at `path` when there is such a file, and
+  // keeps them; throws PotentialError (BadStatistics) when they belong to
+  // another pair-count file or another form.
+  void load_statistics(const std::string& path);
+  // The statistics, when loaded and the two orders of a kind pair are pooled
+  // (they are those of the pooled potential).
+  const ResidueStatistics* statistics() const { return statistics_ && pooled_ ? &*statistics_ : nullptr; }
 
   bool pooled() const { return pooled_; }
   const KindMapTable& kinds() const { return kinds_; }
@@ -54,6 +66,7 @@ class Potential {
   ByteBuffer counts_text_;
   std::string kinds_name_, counts_name_;
   PotentialForm form_;
+  std::optional<ResidueStatistics> statistics_;
   PairPotentialTable energies_;
   bool pooled_ = true;
 };

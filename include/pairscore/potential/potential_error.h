@@ -13,6 +13,7 @@ struct PotentialError : std::runtime_error {
     BadCount,      // a count that is negative, infinite, not a number or above 1e300
     TooManyKinds,  // the atom-kind map starts more kinds than there is room for
     BadForm,       // a form file with an unknown key or an impossible value
+    BadStatistics, // a residue-statistics file that cannot be read, or is another potential's
   };
 
   PotentialError(Problem problem, std::string path, std::string header = {});
@@ -20,7 +21,7 @@ struct PotentialError : std::runtime_error {
   Problem problem;
   std::string path;
   // BadHeader: the header line as it was read, with the newline that ended
-  // it; BadForm: where and what is wrong.
+  // it; BadForm, BadStatistics: where and what is wrong.
   std::string header;
 };
 

@@ -23,6 +23,8 @@ struct TableRow {
   std::optional<int> residues_aliased;  // when the file was read with aliases
   NameCounts not_scored;                // unknown ATOM residue names, then the HETATM residues
   std::optional<double> energy_per_residue;
+  // The total against natives of its length, when the potential has residue statistics.
+  std::optional<double> zscore;
 
   // "ok", "no-atoms" or "unreadable".
   const char* status() const;

@@ -1,0 +1,148 @@
+#include "pairscore/potential/residue_statistics.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "pairscore/chemistry/residue_aliases.h"
+#include "pairscore/io/number_parser.h"
+#include "pairscore/io/number_text.h"
+#include "pairscore/potential/potential_error.h"
+
+namespace pairscore {
+
+namespace {
+
+constexpr std::string_view StatisticsSyntax = "pairscore-residue-statistics";
+constexpr int StatisticsVersion = 1;
+
+// The white-space separated words of a line.
+std::vector<std::string_view> words_of(std::string_view line) {
+  std::vector<std::string_view> words;
+  const char* p = line.data();
+  const char* end = p + line.size();
+  std::string_view word;
+  while ((p = parse_word(p, end, word))) words.push_back(word);
+  return words;
+}
+
+bool number_of(std::string_view text, double& value) {
+  const char* end = text.data() + text.size();
+  return parse_double(text.data(), end, value) == end && !text.empty() && std::isfinite(value);
+}
+
+}  // namespace
+
+std::optional<double> ResidueStatistics::residue_zscore(std::string_view residue_name, double energy) const {
+  int index = find_residue(residue_name);
+  if (index < 0 && !standard_name_of(residue_name).empty()) index = find_residue(standard_name_of(residue_name));
+  if (index < 0) return std::nullopt;
+  const Residue& type = residues[static_cast<std::size_t>(index)];
+  if (type.count < 2 || !(type.sd > 0)) return std::nullopt;
+  return (energy - type.mean) / type.sd;
+}
+
+std::optional<double> ResidueStatistics::total_zscore(double total, int residues_scored) const {
+  if (residues_scored <= 0 || !(total_spread > 0)) return std::nullopt;
+  const double n = residues_scored;
+  return (total - (total_intercept + total_slope * n)) / (total_spread * n);
+}
+
+std::string statistics_file_text(const ResidueStatistics& s) {
+  char crc[16];
+  std::snprintf(crc, sizeof crc, "%08x", s.counts_crc);
+  std::string text = std::string(StatisticsSyntax) + " " + std::to_string(StatisticsVersion) + "\n";
+  text += "# How natives score with this potential, each training structure scored by the potential\n";
+  text += "# derived without it. A residue's z-score is (energy - mean) / sd of its type; a total's\n";
+  text += "# (total - (a + b N)) / (c N), N the residues scored.\n";
+  text += "counts " + s.counts_name + " size " + std::to_string(s.counts_size) + " crc32 " + crc + "\n";
+  text += "form " + form_summary(s.form) + "\n";
+  text += "structures " + std::to_string(s.structures) + "\n";
+  text += "total a " + shortest_text(s.total_intercept) + " b " + shortest_text(s.total_slope) + " c " +
+          shortest_text(s.total_spread) + "\n";
+  text += "# residue count mean sd\n";
+  for (int r = 0; r < ResidueCount; ++r) {
+    const ResidueStatistics::Residue& type = s.residues[static_cast<std::size_t>(r)];
+    text += "residue " + std::string(ResidueNames[static_cast<std::size_t>(r)]) + " " + std::to_string(type.count) +
+            " " + shortest_text(type.mean) + " " + shortest_text(type.sd) + "\n";
+  }
+  return text;
+}
+
+ResidueStatistics parse_statistics(std::string_view text, const std::string& path) {
+  ResidueStatistics s;
+  int line_number = 0;
+  bool versioned = false, counts = false, form = false, total = false;
+  std::array<bool, ResidueCount> seen{};
+  auto fail = [&](const std::string& what) {
+    return PotentialError(PotentialError::Problem::BadStatistics, path,
+                          "line " + std::to_string(line_number) + ": " + what);
+  };
+  while (!text.empty()) {
+    const std::size_t newline = text.find('\n');
+    std::string_view line = text.substr(0, newline);
+    text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
+    ++line_number;
+    if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+    const std::vector<std::string_view> w = words_of(line);
+    if (w.empty()) continue;
+    double value = 0;
+    if (!versioned) {
+      if (w[0] != StatisticsSyntax || w.size() != 2 || !number_of(w[1], value) || value != StatisticsVersion)
+        throw fail("not a residue-statistics file of version 1");
+      versioned = true;
+    } else if (w[0] == "counts" && w.size() == 6 && w[2] == "size" && w[4] == "crc32") {
+      double size = 0;
+      char* end = nullptr;
+      const std::string crc(w[5]);
+      const unsigned long parsed = std::strtoul(crc.c_str(), &end, 16);
+      if (!number_of(w[3], size) || size < 0 || *end != '\0' || crc.empty() || parsed > 0xFFFFFFFFul)
+        throw fail("the counts line wants a name, a size and a CRC-32");
+      s.counts_name = std::string(w[1]);
+      s.counts_size = static_cast<std::size_t>(size);
+      s.counts_crc = static_cast<std::uint32_t>(parsed);
+      counts = true;
+    } else if (w[0] == "form" && w.size() == 2) {
+      s.form = PotentialForm{};
+      if (w[1] != "classic") {
+        // min-separation=3;max-distance=12;pseudocount=1
+        std::string_view rest = w[1];
+        while (!rest.empty()) {
+          const std::size_t semicolon = rest.find(';');
+          const std::string_view item = rest.substr(0, semicolon);
+          const std::size_t equals = item.find('=');
+          if (equals == std::string_view::npos) throw fail("a form of key=value items is wanted");
+          if (const std::string problem = set_form_value(s.form, item.substr(0, equals), item.substr(equals + 1));
+              !problem.empty())
+            throw fail(problem);
+          rest.remove_prefix(semicolon == std::string_view::npos ? rest.size() : semicolon + 1);
+        }
+      }
+      form = true;
+    } else if (w[0] == "structures" && w.size() == 2 && number_of(w[1], value) && value >= 0) {
+      s.structures = static_cast<int>(value);
+    } else if (w[0] == "total" && w.size() == 7 && w[1] == "a" && w[3] == "b" && w[5] == "c") {
+      if (!number_of(w[2], s.total_intercept) || !number_of(w[4], s.total_slope) ||
+          !number_of(w[6], s.total_spread) || s.total_spread < 0)
+        throw fail("the total line wants the numbers a, b and c >= 0");
+      total = true;
+    } else if (w[0] == "residue" && w.size() == 5) {
+      const int index = find_residue(w[1]);
+      double count = 0, mean = 0, sd = 0;
+      if (index < 0 || ResidueNames[static_cast<std::size_t>(index)] != w[1])
+        throw fail("unknown residue " + std::string(w[1]));
+      if (!number_of(w[2], count) || count < 0 || !number_of(w[3], mean) || !number_of(w[4], sd) || sd < 0)
+        throw fail("a residue line wants a count, a mean and a standard deviation >= 0");
+      if (seen[static_cast<std::size_t>(index)]) throw fail(std::string(w[1]) + " is given twice");
+      seen[static_cast<std::size_t>(index)] = true;
+      s.residues[static_cast<std::size_t>(index)] = {static_cast<long long>(count), mean, sd};
+    } else {
+      throw fail("unknown line '" + std::string(w[0]) + "'");
+    }
+  }
+  if (!versioned || !counts || !form || !total) throw fail("the syntax line, counts, form or total is missing");
+  return s;
+}
+
+}  // namespace pairscore

@@ -1,0 +1,18 @@
+#include "pairscore/scoring/zscores.h"
+
+namespace pairscore {
+
+std::vector<std::optional<double>> residue_zscores(const Structure& structure, const std::vector<double>& energies,
+                                                   const ResidueStatistics* statistics) {
+  std::vector<std::optional<double>> zscores(static_cast<std::size_t>(structure.nresidues));
+  if (!statistics) return zscores;
+  std::vector<bool> scored(static_cast<std::size_t>(structure.nresidues), false);
+  for (int a = 0; a < structure.natoms; ++a) scored[static_cast<std::size_t>(structure.atom_residue[a])] = true;
+  for (int r = 0; r < structure.nresidues; ++r)
+    if (scored[static_cast<std::size_t>(r)])
+      zscores[static_cast<std::size_t>(r)] =
+          statistics->residue_zscore(structure.residue_name[r], energies[static_cast<std::size_t>(r)]);
+  return zscores;
+}
+
+}  // namespace pairscore

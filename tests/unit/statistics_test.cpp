@@ -1,0 +1,107 @@
+// Residue statistics: each structure scored by the potential derived without
+// it, exactly as a pair-count file of the other structures would score it;
+// the file that keeps them, and the z-scores.
+#include "pairscore/scoring/statistics_builder.h"
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+#include "pairscore/io/file_bytes.h"
+#include "pairscore/potential/potential_error.h"
+#include "test_support.h"
+
+namespace pairscore {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<Structure> example_structures() {
+  std::vector<Structure> structures;
+  StructureReader reader;
+  for (const char* name : {"1ejg.pdb", "native.pdb", "decoy1_8.pdb", "decoy1_26.pdb"}) {
+    structures.emplace_back();
+    EXPECT_TRUE(reader.read_file(std::string(PAIRSCORE_SOURCE_DIR) + "/examples/" + name, structures.back()).ok());
+  }
+  structures.emplace_back(testing::parse(*read_file_bytes(std::string(PAIRSCORE_SOURCE_DIR) + "/tests/data/three_chains.pdb")));
+  return structures;
+}
+
+TEST(Statistics, EachStructureIsScoredByThePotentialOfTheOthersToTheBit) {
+  KindMapTable kinds;
+  parse_kind_map(*read_file_bytes(std::string(PAIRSCORE_DATA_DIR) + "/amino.dat"), "amino.dat", kinds);
+  const std::vector<Structure> structures = example_structures();
+  for (const PotentialForm& form : {PotentialForm{}, PotentialForm{3, 12, 1}}) {
+    PairCounter all(kinds, form.min_separation);
+    for (const Structure& s : structures) all.add(s);
+    StatisticsBuilder builder(kinds, form, all);
+    Scorer scorer;
+    for (std::size_t k = 0; k < structures.size(); ++k) {
+      builder.add(structures[k]);
+      // The potential a pair-count file of the others gives.
+      PairCounter others(kinds, form.min_separation);
+      for (std::size_t o = 0; o < structures.size(); ++o)
+        if (o != k) others.add(structures[o]);
+      PairPotentialTable energies;
+      build_pair_potential_from_text(others.file_text(), kinds.nkind, true, energies, form);
+      const ScoringTables tables{kinds, energies, form};
+      const double want = scorer.score(structures[k], tables);
+      const double got = builder.last_total();
+      EXPECT_EQ(std::memcmp(&want, &got, sizeof want), 0) << k << " " << form_summary(form) << ": " << got << " " << want;
+      EXPECT_EQ(builder.last_residue_energies(), scorer.residue_energies(structures[k], tables)) << k;
+    }
+    const ResidueStatistics stats = builder.finish();
+    EXPECT_EQ(stats.structures, 5);
+    long long residues = 0;
+    for (const ResidueStatistics::Residue& type : stats.residues) residues += type.count;
+    long long scored = 0;  // the residues of the 20 with a scored atom
+    for (const Structure& s : structures) {
+      std::vector<bool> seen(static_cast<std::size_t>(s.nresidues), false);
+      for (int a = 0; a < s.natoms; ++a) seen[static_cast<std::size_t>(s.atom_residue[a])] = true;
+      for (int r = 0; r < s.nresidues; ++r) scored += seen[static_cast<std::size_t>(r)] && find_residue(s.residue_name[r]) >= 0;
+    }
+    EXPECT_EQ(residues, scored);
+  }
+}
+
+TEST(Statistics, TheFileReadsBackAndItsErrorsAreNamed) {
+  ResidueStatistics stats;
+  stats.counts_name = "kivex.1";
+  stats.counts_size = 123;
+  stats.counts_crc = 0xdeadbeef;
+  stats.form = PotentialForm{3, 12, 1};
+  stats.structures = 7;
+  stats.total_intercept = 33.25;
+  stats.total_slope = -1.75;
+  stats.total_spread = 0.125;
+  stats.residues[4] = {10, -3.5, 1.25};
+  const std::string text = statistics_file_text(stats);
+  const ResidueStatistics back = parse_statistics(text, "residue-stats.txt");
+  EXPECT_EQ(statistics_file_text(back), text);
+  EXPECT_EQ(back.counts_crc, 0xdeadbeefu);
+  EXPECT_EQ(back.form, stats.form);
+  // z-scores: of a residue against its type, of a total against natives of its length.
+  EXPECT_EQ(*back.residue_zscore("PHE", -1.0), (-1.0 + 3.5) / 1.25);
+  EXPECT_FALSE(back.residue_zscore("ALA", -1.0));  // never seen
+  EXPECT_FALSE(back.residue_zscore("HOH", -1.0));
+  EXPECT_EQ(*back.total_zscore(-150, 100), (-150 - (33.25 - 175)) / (0.125 * 100));
+  EXPECT_FALSE(back.total_zscore(-150, 0));
+  for (const auto& [bad, what] : std::vector<std::pair<std::string, std::string>>{
+           {"", "line 0: the syntax line"},
+           {"pairscore-residue-statistics 2\n", "line 1: not a residue-statistics file"},
+           {text + "residue XYZ 1 2 3\n", "unknown residue XYZ"},
+           {text + "residue PHE 1 2 3\n", "PHE is given twice"},
+           {text + "mystery 1\n", "unknown line 'mystery'"},
+       }) {
+    try {
+      parse_statistics(bad, "s.txt");
+      ADD_FAILURE() << what;
+    } catch (const PotentialError& error) {
+      EXPECT_EQ(error.problem, PotentialError::Problem::BadStatistics);
+      EXPECT_NE(error.header.find(what), std::string::npos) << error.header;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pairscore
