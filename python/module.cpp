@@ -107,6 +107,15 @@ py::list table(const Potential& potential, const py::iterable& paths_given, int 
   return out;
 }
 
+// The statistics for z-scores, or ValueError.
+const ResidueStatistics* statistics_or_raise(const Potential& potential) {
+  const ResidueStatistics* statistics = potential.statistics();
+  if (!statistics)
+    throw py::value_error("this potential has no residue statistics (residue-stats.txt, made by pairscore-count "
+                          "--residue-stats; none with symmetrize=False)");
+  return statistics;
+}
+
 using Names = std::vector<std::string>;
 using Chains = std::optional<std::vector<std::string>>;
 
@@ -210,25 +219,42 @@ PYBIND11_MODULE(pairscore, m) {
           "inputs of the wrong length, shape or type.")
       .def(
           "residue_energies",
-          [](const Potential& potential, const py::object& path, bool aliases, const std::string& models) {
+          [](const Potential& potential, const py::object& path, bool aliases, const std::string& models,
+             bool zscores) {
+            const ResidueStatistics* statistics = zscores ? statistics_or_raise(potential) : nullptr;
             return of_file(path_of(path), aliases, all_models(models), [&](const Structure& structure) {
-              return residue_rows(structure, Scorer().residue_energies(structure, potential));
+              return residue_rows(structure, Scorer().residue_energies(structure, potential), statistics);
             });
           },
-          py::arg("path"), py::arg("aliases") = false, py::arg("models") = "first",
+          py::arg("path"), py::arg("aliases") = false, py::arg("models") = "first", py::arg("zscores") = false,
           "The energy of each residue of a structure file, as pairscore-residues gives it: a list\n"
           "of (chain, residue number, insertion code, residue name, energy), each pair's energy\n"
-          "going half to each of its two residues (models=\"all\": per model, as score_file).")
+          "going half to each of its two residues (models=\"all\": per model, as score_file). With\n"
+          "zscores=True each also has its z-score against its residue type (None for a residue not\n"
+          "scored); ValueError when the potential has no residue statistics.")
       .def(
           "residue_energies",
           [](const Potential& potential, const Names& residue_names, const Names& atom_names,
-             const std::vector<long long>& residue_index, const py::object& xyz, const Chains& chains, bool aliases) {
+             const std::vector<long long>& residue_index, const py::object& xyz, const Chains& chains, bool aliases,
+             bool zscores) {
+            const ResidueStatistics* statistics = zscores ? statistics_or_raise(potential) : nullptr;
             const Structure structure = structure_of_arrays(residue_names, atom_names, residue_index, xyz, chains, aliases);
-            return residue_rows(structure, Scorer().residue_energies(structure, potential));
+            return residue_rows(structure, Scorer().residue_energies(structure, potential), statistics);
           },
           py::arg("residue_names"), py::arg("atom_names"), py::arg("residue_index"), py::arg("xyz"),
-          py::arg("chains") = py::none(), py::arg("aliases") = false,
+          py::arg("chains") = py::none(), py::arg("aliases") = false, py::arg("zscores") = false,
           "The same for atoms given as arrays (see score); the insertion codes are empty.")
+      .def_property_readonly(
+          "residue_stats",
+          [](const Potential& potential) -> py::object {
+            if (const ResidueStatistics* statistics = potential.statistics()) return statistics_dict(*statistics);
+            return py::none();
+          },
+          "The residue statistics of the potential (its residue-stats.txt), or None: residues, a\n"
+          "dict of name: (count, mean, sd) of a residue's energy in the training structures, each\n"
+          "scored by the potential derived without it; total, (a, b, c) of a native's total\n"
+          "against its N residues scored, mean a + b N and spread c N; structures, counts, form.\n"
+          "None also with symmetrize=False (they are those of the pooled potential).")
       .def(
           "chain_energies",
           [](const Potential& potential, const py::object& path, bool aliases, const std::string& models) {

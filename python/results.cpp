@@ -7,6 +7,7 @@
 
 #include "arguments.h"
 #include "errors.h"
+#include "pairscore/scoring/zscores.h"
 
 namespace py = pybind11;
 
@@ -33,12 +34,36 @@ py::object of_file(const std::string& path, bool aliases, bool all,
   return models;
 }
 
-py::list residue_rows(const Structure& structure, const std::vector<double>& energies) {
+py::list residue_rows(const Structure& structure, const std::vector<double>& energies,
+                      const ResidueStatistics* statistics) {
   py::list rows;
-  for (int r = 0; r < structure.nresidues; ++r)
-    rows.append(py::make_tuple(structure.residue_chain[r], structure.residue_number[r],
-                               structure.residue_insertion[r], structure.residue_name[r], energies[r]));
+  const std::vector<std::optional<double>> zscores = residue_zscores(structure, energies, statistics);
+  for (int r = 0; r < structure.nresidues; ++r) {
+    py::tuple row = py::make_tuple(structure.residue_chain[r], structure.residue_number[r],
+                                   structure.residue_insertion[r], structure.residue_name[r], energies[r]);
+    if (statistics) {
+      const std::optional<double>& z = zscores[static_cast<std::size_t>(r)];
+      row = py::make_tuple(row[0], row[1], row[2], row[3], row[4], z ? py::cast(*z) : py::none());
+    }
+    rows.append(row);
+  }
   return rows;
+}
+
+py::dict statistics_dict(const ResidueStatistics& s) {
+  py::dict residues;
+  for (int r = 0; r < ResidueCount; ++r) {
+    const ResidueStatistics::Residue& type = s.residues[static_cast<std::size_t>(r)];
+    residues[py::str(std::string(ResidueNames[static_cast<std::size_t>(r)]))] =
+        py::make_tuple(type.count, type.mean, type.sd);
+  }
+  py::dict d;
+  d["residues"] = residues;
+  d["total"] = py::make_tuple(s.total_intercept, s.total_slope, s.total_spread);
+  d["structures"] = s.structures;
+  d["counts"] = s.counts_name;
+  d["form"] = form_summary(s.form);
+  return d;
 }
 
 py::tuple chain_matrix(const ChainEnergies& split) {

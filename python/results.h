@@ -24,8 +24,14 @@ bool all_models(const std::string& models);
 pybind11::object of_file(const std::string& path, bool aliases, bool all,
                          const std::function<pybind11::object(const Structure&)>& value);
 
-// [(chain, number, insertion code, name, energy)] per residue.
-pybind11::list residue_rows(const Structure& structure, const std::vector<double>& energies);
+// [(chain, number, insertion code, name, energy)] per residue; with
+// `statistics`, each with its z-score too (None where there is none).
+pybind11::list residue_rows(const Structure& structure, const std::vector<double>& energies,
+                            const ResidueStatistics* statistics = nullptr);
+
+// The residue statistics as a dict: residues (name: (count, mean, sd)),
+// total (a, b, c of mean a + b N, sd c N), counts, form and structures.
+pybind11::dict statistics_dict(const ResidueStatistics& statistics);
 
 // (chains, matrix): the chain identifiers and a (n, n) float64 array, the
 // energy between chains a and b at [a, b] for a <= b (the diagonal within a

@@ -109,6 +109,32 @@ check "--aliases: how many residues were read through an alias" test "$("$table"
 check "without it the residues_aliased column holds -" test "$("$table" "$md" | tail -1 | cut -f14)" = -
 check "and the aliases are not scored" test "$("$table" "$md" | tail -1 | cut -f10)" = "GLH:5,LYN:5,ASH:2,CYX:1,CYM:1,HIE:1,MSE:2"
 
+# z-scores: the total against natives of its length, from the potential's
+# residue statistics; "-" without them, and a clear stop for statistics of
+# another potential.
+cat >"$work/zscore.py" <<'PY'
+import csv, sys
+stats = {}
+for line in open(sys.argv[2]):
+    words = line.split()
+    if words and words[0] == "total":
+        a, b, c = float(words[2]), float(words[4]), float(words[6])
+for row in csv.DictReader(open(sys.argv[1], newline=""), delimiter="\t"):
+    n, total = int(row["residues_scored"]), float(row["total"])
+    want = (total - (a + b * n)) / (c * n)
+    print("ok" if abs(float(row["zscore"]) - want) <= 1e-12 * abs(want) else "off %s %s" % (row["zscore"], want))
+PY
+"$table" examples/native.pdb examples/1ejg.pdb >"$work/z"
+check "zscore: (total - (a + b N)) / (c N) of the statistics" test "$("$python" "$work/zscore.py" "$work/z" data/residue-stats.txt | sort -u)" = ok
+check "zscore without statistics: -" test "$(DATADIR=tests/data/potential "$table" $d/ala_gly.pdb | tail -1 | cut -f12)" = -
+check "zscore with --nosym: - (the statistics are the pooled potential's)" test "$("$table" --nosym examples/native.pdb | tail -1 | cut -f12)" = -
+mkdir "$work/other"
+cp data/amino.dat data/residue-stats.txt "$work/other/"
+sed '2s/^\([0-9]*\)/1\1/' data/kivex.1 >"$work/other/kivex.1"
+DATADIR="$work/other" "$table" examples/native.pdb >/dev/null 2>"$work/err"
+check "statistics of another pair-count file: status 1 and why" test $? = 1 -a \
+  -n "$(grep "^Error, bad residue statistics $work/other/residue-stats.txt: they belong to another pair-count file" "$work/err")"
+
 "$table" --bogus 2>/dev/null
 check "an unknown option: status 1" test $? = 1
 mkfifo "$work/fifo"

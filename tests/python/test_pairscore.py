@@ -319,3 +319,26 @@ def test_arrays_take_a_chain_per_atom(potential):
         potential.interface(path, groups="A:B,C")["energy"]
     with pytest.raises(ValueError, match="chains"):
         potential.score(names, atoms, index, xyz, chains=chains[:-1])
+
+
+def test_residue_statistics_and_zscores_are_those_of_the_programs(potential):
+    import csv
+    stats = potential.residue_stats
+    assert stats["structures"] == 521 and stats["form"] == "classic" and stats["counts"] == "kivex.1"
+    count, mean, sd = stats["residues"]["TRP"]
+    assert count > 0 and mean < stats["residues"]["GLY"][1] and sd > 0
+    native = os.path.join(SOURCE, "examples", "native.pdb")
+    out = subprocess.run([os.path.join(BUILD, "pairscore-residues"), native], capture_output=True, text=True,
+                         env={**os.environ, "DATADIR": DATA}).stdout
+    want = [(row["energy"], row["zscore"]) for row in csv.DictReader(out.splitlines(), delimiter="\t")]
+    rows = potential.residue_energies(native, zscores=True)
+    assert [(float(e), None if z == "-" else float(z)) for e, z in want] == [(r[4], r[5]) for r in rows]
+    assert len(potential.residue_energies(native)[0]) == 5  # without zscores, as before
+    row = pairscore.table([native], potential=potential)[0]
+    a, b, c = stats["total"]
+    n = row["residues_scored"]
+    assert abs(row["zscore"] - (row["total"] - (a + b * n)) / (c * n)) <= 1e-12 * abs(row["zscore"])
+    apart = pairscore.Potential(DATA, symmetrize=False)
+    assert apart.residue_stats is None and pairscore.table([native], potential=apart)[0]["zscore"] is None
+    with pytest.raises(ValueError, match="no residue statistics"):
+        apart.residue_energies(native, zscores=True)
