@@ -61,6 +61,7 @@ py::dict statistics_dict(const ResidueStatistics& s) {
   d["residues"] = residues;
   d["total"] = py::make_tuple(s.total_intercept, s.total_slope, s.total_spread);
   d["structures"] = s.structures;
+  d["lengths"] = py::make_tuple(s.shortest, s.longest);
   d["counts"] = s.counts_name;
   d["form"] = form_summary(s.form);
   return d;

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "common/exit_status.h"
 #include "pairscore/structure/structure_reader.h"
@@ -19,6 +20,9 @@ class InputFiles {
 
   // What became of the last file read.
   ReadProblem last_problem() const { return last_; }
+
+  // The decompressed bytes of the last file read, valid until the next read.
+  std::string_view last_text() const { return reader_.text(); }
 
   int exit_status() const { return failed_ ? ExitUnreadableInput : ExitOk; }
   int read_count() const { return read_; }

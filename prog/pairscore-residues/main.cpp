@@ -1,6 +1,9 @@
-// pairscore-residues: the pair energy of each residue, as a table.
+// pairscore-residues: the pair energy of each residue, as a table; and the
+// structures coloured by it, and its profile along the chains.
 #include <getopt.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
@@ -11,11 +14,14 @@
 #include "common/output_file.h"
 #include "common/tool_support.h"
 #include "common/tsv.h"
+#include "pairscore/io/gzip.h"
 #include "pairscore/io/number_text.h"
 #include "pairscore/potential/potential.h"
 #include "pairscore/scoring/scorer.h"
 #include "pairscore/scoring/zscores.h"
 #include "pairscore/structure/structure.h"
+#include "pairscore/structure/structure_writer.h"
+#include "profile_plot.h"
 
 namespace pairscore {
 namespace {
@@ -29,20 +35,30 @@ const char* const Usage =
     "structure's residue energies add up to the total that pairscore prints.\n"
     "\n"
     "  -o, --output FILE  write the table to FILE (default: standard output)\n"
+    "      --write-structure OUT  write the structure with each atom's B-factor set to\n"
+    "                     its residue's z-score (0 for residues not scored): PDB text for\n"
+    "                     PDB text, mmCIF (with ModelCIF's quality tables) for mmCIF,\n"
+    "                     gzipped when OUT ends in .gz; for several files OUT is a folder\n"
+    "      --plot OUT.svg draw each chain's residue z-scores (for several files OUT\n"
+    "                     is a folder)\n"
+    "      --energy       the residue energies, not their z-scores, in the structure and\n"
+    "                     the plot\n"
     "      --nosym        keep the two orders of a kind pair apart (as pairscore -nosym)\n"
     "      --models WHICH first (the default) or all: every model of a file\n"
     "      --aliases      read MSE as MET, HID/HIE/HIP/HSP as HIS, CYX/CYM as CYS, ASH\n"
     "                     as ASP, GLH as GLU, LYN as LYS and ILE CD as CD1\n"
     "  -h, --help         show this help and exit\n"
-    "      --version      show the version and exit\n"
+    "      --version      show the version and the form of the potential, and exit\n"
     "\n"
-    "The data files amino.dat and kivex.1 are read from $DATADIR, else from the\n"
-    "current directory. Structures: PDB text or mmCIF, plain or gzipped.\n"
-    "Exit status: 0 success, 1 bad options, data files or output, 2 some\n"
-    "structure files could not be read (they are skipped with a warning).\n";
+    "The data files amino.dat, kivex.1, form.txt and residue-stats.txt are read from\n"
+    "$DATADIR, else from the current directory. Structures: PDB text or mmCIF, plain or\n"
+    "gzipped. Exit status: 0 success, 1 bad options or data files, 2 some structure files\n"
+    "could not be read (they are skipped with a warning), 3 an output could not be\n"
+    "written.\n";
 
 struct ResidueOptions {
-  std::string output_path;
+  std::string output_path, structure_path, plot_path;
+  bool energy = false;
   bool pooled = true;
   bool aliases = false;
   bool all_models = false;
@@ -50,8 +66,11 @@ struct ResidueOptions {
 };
 
 std::optional<ResidueOptions> parse_options(int argc, char** argv) {
-  enum { VersionOption = 1000, NosymOption, AliasesOption, ModelsOption };
+  enum { VersionOption = 1000, NosymOption, AliasesOption, ModelsOption, StructureOption, PlotOption, EnergyOption };
   const option long_options[] = {{"output", required_argument, nullptr, 'o'},
+                                 {"write-structure", required_argument, nullptr, StructureOption},
+                                 {"plot", required_argument, nullptr, PlotOption},
+                                 {"energy", no_argument, nullptr, EnergyOption},
                                  {"nosym", no_argument, nullptr, NosymOption},
                                  {"aliases", no_argument, nullptr, AliasesOption},
                                  {"models", required_argument, nullptr, ModelsOption},
@@ -64,6 +83,9 @@ std::optional<ResidueOptions> parse_options(int argc, char** argv) {
   while ((c = getopt_long(argc, argv, ":o:h", long_options, nullptr)) != -1) {
     switch (c) {
       case 'o': options.output_path = optarg; break;
+      case StructureOption: options.structure_path = optarg; break;
+      case PlotOption: options.plot_path = optarg; break;
+      case EnergyOption: options.energy = true; break;
       case NosymOption: options.pooled = false; break;
       case AliasesOption: options.aliases = true; break;
       case ModelsOption: options.all_models = parse_models(optarg); break;
@@ -76,9 +98,108 @@ std::optional<ResidueOptions> parse_options(int argc, char** argv) {
   return options;
 }
 
+bool is_directory(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string file_name_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Where an output of `input` goes: `out` itself for one input, else a file
+// named after the input in the folder `out`.
+std::string output_for(const std::string& out, const std::string& input, std::size_t inputs, const char* suffix) {
+  if (inputs == 1 && !is_directory(out)) return out;
+  if (!is_directory(out))
+    throw UsageError("with several structures, " + out + " must be a folder for their outputs");
+  return out + "/" + file_name_of(input) + suffix;
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat one, other;
+  return ::stat(a.c_str(), &one) == 0 && ::stat(b.c_str(), &other) == 0 && one.st_dev == other.st_dev &&
+         one.st_ino == other.st_ino;
+}
+
+// The coloured structure and the plot of each input, or "" when not asked
+// for. None may be an input, nor two the same file (two inputs of one name
+// in different folders), so that no output takes the place of another file.
+struct OutputPaths {
+  std::vector<std::string> structures, plots;
+};
+
+OutputPaths plan_outputs(const ResidueOptions& options) {
+  OutputPaths paths;
+  std::vector<std::string> all;
+  for (const std::string& input : options.structures) {
+    paths.structures.push_back(options.structure_path.empty()
+                                   ? ""
+                                   : output_for(options.structure_path, input, options.structures.size(), ""));
+    paths.plots.push_back(options.plot_path.empty()
+                              ? ""
+                              : output_for(options.plot_path, input, options.structures.size(), ".svg"));
+    for (const std::string* path : {&paths.structures.back(), &paths.plots.back()}) {
+      if (path->empty()) continue;
+      if (std::find(all.begin(), all.end(), *path) != all.end())
+        throw UsageError("two outputs would be " + *path + " (inputs of the same name?)");
+      for (const std::string& other : options.structures)
+        if (*path == other || same_file(*path, other))
+          throw UsageError(*path + " is an input; the outputs go elsewhere");
+      all.push_back(*path);
+    }
+  }
+  return paths;
+}
+
+// What one structure file adds to the coloured structure and the plot.
+struct Colouring {
+  RecordValues values;
+  std::vector<QualityValue> quality;
+  std::vector<ProfilePoint> profile;  // of the first model
+};
+
+void write_structure(const std::string& path, std::string_view text, const Colouring& colouring, bool mmcif,
+                     const ResidueOptions& options, bool statistics) {
+  const char* what = options.energy ? "the pair energy of the atom's residue (pairscore-residues --energy)"
+                                    : "the z-score of the atom's residue energy against its residue type "
+                                      "(pairscore-residues); 0 for residues not scored";
+  std::string out;
+  if (mmcif) {
+    std::vector<QualityMetric> metrics = {
+        options.energy
+            ? QualityMetric{"pairscore residue energy",
+                            "Pair energy of the residue: half of each atom pair it takes part in", "energy", "local"}
+            : QualityMetric{"pairscore residue z-score",
+                            "Z-score of the residue's pair energy against its residue type in native structures",
+                            "zscore", "local"},
+        QualityMetric{"pairscore total", "Total pair energy of the model", "energy", "global"}};
+    if (statistics)
+      metrics.push_back(QualityMetric{"pairscore total z-score",
+                                      "Z-score of the total against native structures of its number of residues",
+                                      "zscore", "global"});
+    std::optional<std::string> written = mmcif_with_quality(text, colouring.values, metrics, colouring.quality, what);
+    if (!written) throw std::runtime_error("cannot write " + path + ": its input is not valid CIF");
+    out = std::move(*written);
+  } else {
+    out = pdb_with_b_factors(text, colouring.values, what);
+  }
+  if (path.size() > 3 && path.compare(path.size() - 3, 3, ".gz") == 0) out = gzip(out);
+  OutputFile file(path);
+  std::fwrite(out.data(), 1, out.size(), file.stream());
+  file.commit();
+}
+
 int run_residues(const ResidueOptions& options) {
   const Potential potential = load_default_potential_with_statistics(options.pooled, Log{});
   const ResidueStatistics* statistics = potential.statistics();
+  const bool colouring = !options.structure_path.empty() || !options.plot_path.empty();
+  if (colouring && !options.energy && !statistics)
+    throw UsageError(std::string("no residue statistics for z-scores (") +
+                     (options.pooled ? "the potential has no residue-stats.txt" : "none with --nosym") +
+                     "); --energy colours by the energies");
+  const OutputPaths paths = plan_outputs(options);
   OutputFile output(options.output_path);
   std::FILE* out = output.stream();
   std::fputs("file\tchain\tresidue\tinsertion\tname\tenergy\tzscore\tmodel\n", out);
@@ -86,8 +207,11 @@ int run_residues(const ResidueOptions& options) {
   Scorer scorer;
   Structure structure;
   bool complete = true;
-  for (const std::string& name : options.structures) {
-    ReadOptions read_options{.all_models = options.all_models, .aliases = options.aliases};
+  for (std::size_t file = 0; file < options.structures.size(); ++file) {
+    const std::string& name = options.structures[file];
+    Colouring colours;
+    bool first_model = true;
+    ReadOptions read_options{.all_models = options.all_models, .records = colouring, .aliases = options.aliases};
     read_options.each_model = [&](Structure& model) {
       if (model.nresidues == 0) {
         // Among other models, one without a residue is reported as such.
@@ -99,15 +223,56 @@ int run_residues(const ResidueOptions& options) {
         return;
       }
       const std::vector<double> energies = scorer.residue_energies(model, potential);
-      const std::string number = std::to_string(model.model_number);
       const std::vector<std::optional<double>> zscores = residue_zscores(model, energies, statistics);
+      const std::string number = std::to_string(model.model_number);
       for (int r = 0; r < model.nresidues; ++r) {
         const std::optional<double>& z = zscores[static_cast<std::size_t>(r)];
         write_tsv_row(out, {name, model.residue_chain[r], model.residue_number[r], model.residue_insertion[r],
                             model.residue_name[r], shortest_text(energies[r]), z ? shortest_text(*z) : "-", number});
       }
+      if (!colouring) return;
+      // The value of each residue scored (0 for the others), on each of its atom records.
+      std::vector<std::optional<double>> values(static_cast<std::size_t>(model.nresidues));
+      std::vector<bool> scored(static_cast<std::size_t>(model.nresidues), false);
+      for (int a = 0; a < model.natoms; ++a) scored[static_cast<std::size_t>(model.atom_residue[a])] = true;
+      for (int r = 0; r < model.nresidues; ++r)
+        if (scored[static_cast<std::size_t>(r)])
+          values[static_cast<std::size_t>(r)] = options.energy ? std::optional(energies[static_cast<std::size_t>(r)])
+                                                               : zscores[static_cast<std::size_t>(r)];
+      std::vector<bool> listed(static_cast<std::size_t>(model.nresidues), false);
+      for (const Structure::Record& record : model.records) {
+        if (record.residue < 0) continue;
+        const auto r = static_cast<std::size_t>(record.residue);
+        colours.values[record.at] = values[r].value_or(0.0);
+        // The residue's first record names it in the quality table.
+        if (!listed[r] && values[r]) colours.quality.push_back({0, model.model_number, record.at, *values[r]});
+        listed[r] = true;
+      }
+      const double total = scorer.score(model, potential);
+      colours.quality.push_back({1, model.model_number, 0, total});
+      if (statistics) {
+        int residues_scored = 0;
+        for (bool s : scored) residues_scored += s;
+        if (const std::optional<double> z = statistics->total_zscore(total, residues_scored))
+          colours.quality.push_back({2, model.model_number, 0, *z});
+      }
+      if (first_model)
+        for (int r = 0; r < model.nresidues; ++r)
+          colours.profile.push_back({model.residue_chain[r], model.residue_number[r], model.residue_insertion[r],
+                                     model.residue_name[r], values[static_cast<std::size_t>(r)]});
+      first_model = false;
     };
-    inputs.read(name, structure, read_options);
+    if (!inputs.read(name, structure, read_options) || !colouring) continue;
+    const std::string_view text = inputs.last_text();
+    if (!paths.structures[file].empty())
+      write_structure(paths.structures[file], text, colours, looks_like_mmcif(text), options, statistics != nullptr);
+    if (!paths.plots[file].empty()) {
+      const std::string svg =
+          profile_svg(colours.profile, file_name_of(name), options.energy ? "energy" : "z-score");
+      OutputFile plot(paths.plots[file]);
+      std::fputs(svg.c_str(), plot.stream());
+      plot.commit();
+    }
   }
   output.commit();
   return complete ? inputs.exit_status() : ExitUnreadableInput;

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <new>
 
 namespace pairscore {
 
@@ -28,6 +29,33 @@ bool all_zero(const Bytef* p, std::size_t n) {
 }
 
 }  // namespace
+
+std::string gzip(std::string_view bytes) {
+  z_stream stream{};
+  if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    throw std::bad_alloc();
+  std::string out;
+  constexpr std::size_t MaxFeed = std::size_t{1} << 30;  // zlib counts in 32 bits
+  const auto* next = reinterpret_cast<const Bytef*>(bytes.data());
+  std::size_t left = bytes.size();
+  int status = Z_OK;
+  do {
+    if (stream.avail_in == 0) {
+      const std::size_t feed = std::min(left, MaxFeed);
+      stream.next_in = const_cast<Bytef*>(next);
+      stream.avail_in = static_cast<uInt>(feed);
+      next += feed;
+      left -= feed;
+    }
+    char chunk[1 << 16];
+    stream.next_out = reinterpret_cast<Bytef*>(chunk);
+    stream.avail_out = sizeof chunk;
+    status = deflate(&stream, left == 0 ? Z_FINISH : Z_NO_FLUSH);
+    out.append(chunk, sizeof chunk - stream.avail_out);
+  } while (status != Z_STREAM_END);
+  deflateEnd(&stream);
+  return out;
+}
 
 bool gunzip(std::string_view compressed, ByteBuffer& out) {
   out.clear();

@@ -44,7 +44,8 @@ std::optional<double> ResidueStatistics::residue_zscore(std::string_view residue
 }
 
 std::optional<double> ResidueStatistics::total_zscore(double total, int residues_scored) const {
-  if (residues_scored <= 0 || !(total_spread > 0)) return std::nullopt;
+  if (residues_scored <= 0 || residues_scored < shortest || residues_scored > longest || !(total_spread > 0))
+    return std::nullopt;
   const double n = residues_scored;
   return (total - (total_intercept + total_slope * n)) / (total_spread * n);
 }
@@ -55,12 +56,14 @@ std::string statistics_file_text(const ResidueStatistics& s) {
   std::string text = std::string(StatisticsSyntax) + " " + std::to_string(StatisticsVersion) + "\n";
   text += "# How natives score with this potential, each training structure scored by the potential\n";
   text += "# derived without it. A residue's z-score is (energy - mean) / sd of its type; a total's\n";
-  text += "# (total - (a + b N)) / (c N), N the residues scored.\n";
+  text += "# (total - (a + b N)) / (c N), N the residues scored, for N within the lengths of the\n";
+  text += "# training structures.\n";
   text += "counts " + s.counts_name + " size " + std::to_string(s.counts_size) + " crc32 " + crc + "\n";
   text += "form " + form_summary(s.form) + "\n";
   text += "structures " + std::to_string(s.structures) + "\n";
   text += "total a " + shortest_text(s.total_intercept) + " b " + shortest_text(s.total_slope) + " c " +
           shortest_text(s.total_spread) + "\n";
+  text += "lengths " + std::to_string(s.shortest) + " " + std::to_string(s.longest) + "\n";
   text += "# residue count mean sd\n";
   for (int r = 0; r < ResidueCount; ++r) {
     const ResidueStatistics::Residue& type = s.residues[static_cast<std::size_t>(r)];
@@ -73,7 +76,7 @@ std::string statistics_file_text(const ResidueStatistics& s) {
 ResidueStatistics parse_statistics(std::string_view text, const std::string& path) {
   ResidueStatistics s;
   int line_number = 0;
-  bool versioned = false, counts = false, form = false, total = false;
+  bool versioned = false, counts = false, form = false, total = false, lengths = false;
   std::array<bool, ResidueCount> seen{};
   auto fail = [&](const std::string& what) {
     return PotentialError(PotentialError::Problem::BadStatistics, path,
@@ -127,6 +130,14 @@ ResidueStatistics parse_statistics(std::string_view text, const std::string& pat
           !number_of(w[6], s.total_spread) || s.total_spread < 0)
         throw fail("the total line wants the numbers a, b and c >= 0");
       total = true;
+    } else if (w[0] == "lengths" && w.size() == 3) {
+      double shortest = 0, longest = 0;
+      if (!number_of(w[1], shortest) || !number_of(w[2], longest) || shortest < 0 || longest < shortest ||
+          longest > 1e9 || shortest != std::floor(shortest) || longest != std::floor(longest))
+        throw fail("the lengths line wants the fewest and the most residues, whole numbers");
+      s.shortest = static_cast<int>(shortest);
+      s.longest = static_cast<int>(longest);
+      lengths = true;
     } else if (w[0] == "residue" && w.size() == 5) {
       const int index = find_residue(w[1]);
       double count = 0, mean = 0, sd = 0;
@@ -141,7 +152,8 @@ ResidueStatistics parse_statistics(std::string_view text, const std::string& pat
       throw fail("unknown line '" + std::string(w[0]) + "'");
     }
   }
-  if (!versioned || !counts || !form || !total) throw fail("the syntax line, counts, form or total is missing");
+  if (!versioned || !counts || !form || !total || !lengths)
+    throw fail("the syntax line, counts, form, total or lengths is missing");
   return s;
 }
 

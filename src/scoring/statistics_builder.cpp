@@ -138,6 +138,10 @@ ResidueStatistics StatisticsBuilder::finish() const {
   std::vector<std::pair<int, double>> totals = totals_;
   std::sort(totals.begin(), totals.end());
   const auto n = static_cast<double>(totals.size());
+  if (!totals.empty()) {
+    s.shortest = totals.front().first;
+    s.longest = totals.back().first;
+  }
   if (totals.size() >= 3) {
     std::vector<double> xs, es, xes, xxs, squares;
     for (const auto& [residues, total] : totals) {

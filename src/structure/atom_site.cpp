@@ -33,7 +33,10 @@ bool AtomSiteReader::is_atom_row(const AtomSiteRow& row) const {
   return entities_->polymers.count(entity) > 0 || entities_->known.count(entity) == 0;
 }
 
-void AtomSiteReader::add(const AtomSiteRow& row) {
+void AtomSiteReader::add(const AtomSiteRow& row, int index) {
+  auto record = [&](int residue) {
+    if (options_.records) structure_.records.push_back({static_cast<std::size_t>(index), residue});
+  };
   if (first_row_) {
     int number = 0;
     const std::string_view model = row[ModelNumber];
@@ -43,6 +46,7 @@ void AtomSiteReader::add(const AtomSiteRow& row) {
   const std::string_view name = either(row, LabelComp, AuthComp), chain = either(row, AuthAsym, LabelAsym),
                          number = either(row, AuthSeq, LabelSeq), insertion = row[InsCode];
   if (!is_atom_row(row)) {
+    record(-1);
     // HETATM residues for the census (and, without a group column, those of other entities).
     if (present_[Group] && row[Group] != "HETATM") return;
     std::array<std::string, 4> key = {std::string(name), std::string(chain), std::string(number),
@@ -56,6 +60,10 @@ void AtomSiteReader::add(const AtomSiteRow& row) {
   for (std::string_view part : {chain, number, insertion}) (position_ += part) += '\0';
   if (!conformers_.keep(position_, row[AltId])) {
     ++structure_.alternates_skipped;
+    if (options_.records) {
+      const auto chosen = residue_at_.find(position_);
+      record(chosen == residue_at_.end() ? -1 : chosen->second);
+    }
     return;
   }
   if (structure_.nresidues == 0 || previous_key_[0] != name || previous_key_[1] != chain ||
@@ -63,7 +71,9 @@ void AtomSiteReader::add(const AtomSiteRow& row) {
     structure_.add_residue(name, chain, number, insertion);
     structure_.aliased_residues += typer_.begin_residue(name);
     previous_key_ = {std::string(name), std::string(chain), std::string(number), std::string(insertion)};
+    if (options_.records) residue_at_[position_] = structure_.nresidues - 1;
   }
+  record(structure_.nresidues - 1);
   const std::string_view atom = either(row, AuthAtom, LabelAtom);
   const AtomType type = typer_.type(atom);
   if (type < 0) return;

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "conformer_filter.h"
@@ -75,7 +76,8 @@ class AtomSiteReader {
   AtomSiteReader(Structure& structure, const ReadOptions& options,
                  const std::array<bool, AtomSiteColumnCount>& present, const EntityTypes* entities);
 
-  void add(const AtomSiteRow& row);
+  // Row `index` of the loop.
+  void add(const AtomSiteRow& row, int index);
 
  private:
   bool is_atom_row(const AtomSiteRow& row) const;
@@ -94,6 +96,7 @@ class AtomSiteReader {
   std::array<std::string, 4> previous_key_, previous_hetero_key_;
   bool any_hetero_ = false;
   std::string position_;
+  std::unordered_map<std::string, int> residue_at_;  // for the records: the residue read at each position
 };
 
 }  // namespace pairscore

@@ -82,7 +82,7 @@ ReadProblem read_mmcif_text(std::string_view bytes, Structure& structure, const 
       AtomSiteReader reader(structure, options, present, entities ? &*entities : nullptr);
       for (int index : models.rows[m]) {
         read_row(index);
-        reader.add(row);
+        reader.add(row, index);
       }
       structure.file_models = options.count_models ? file_models : 0;
       if (!sink(structure)) break;

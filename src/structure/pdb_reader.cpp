@@ -1,4 +1,5 @@
 #include <cstring>
+#include <unordered_map>
 
 #include "conformer_filter.h"
 #include "pairscore/io/line_pieces.h"
@@ -112,6 +113,11 @@ ReadProblem read_pdb_text(std::string_view bytes, Structure& structure, const Re
     ConformerFilter conformers;
     HeteroCensus hetero;
     bool ended = false, any_record = false;
+    // For the records: the residue read at each position (chain, number, insertion code).
+    std::unordered_map<std::string_view, int> residue_at;
+    auto record = [&](std::string_view line, int residue) {
+      if (options.records) structure.records.push_back({static_cast<std::size_t>(line.data() - bytes.data()), residue});
+    };
     while (lines.next(LineBufferSize, line)) {
       if (line.starts_with("MODEL")) {
         structure.model_number = model_serial(line, previous_number + 1);
@@ -129,12 +135,18 @@ ReadProblem read_pdb_text(std::string_view bytes, Structure& structure, const Re
         if (line.starts_with("HETATM")) {
           hetero.add(line, structure.hetero_residues);
           any_record = true;
+          record(line, -1);
         }
         continue;
       }
       any_record = true;
-      if (!conformers.keep(columns(line, ChainColumn, PositionLength), alternate_of(line))) {
+      const std::string_view position = columns(line, ChainColumn, PositionLength);
+      if (!conformers.keep(position, alternate_of(line))) {
         ++structure.alternates_skipped;
+        if (options.records) {
+          const auto chosen = residue_at.find(position);
+          record(line, chosen == residue_at.end() ? -1 : chosen->second);
+        }
         continue;
       }
       std::string_view key = columns(line, ResidueColumn, ResidueKeyLength);
@@ -143,7 +155,9 @@ ReadProblem read_pdb_text(std::string_view bytes, Structure& structure, const Re
                               trimmed(columns(line, NumberColumn, 4)), trimmed(columns(line, InsertionColumn, 1)));
         previous_key = key;
         structure.aliased_residues += typer.begin_residue(structure.residue_name.back());
+        if (options.records) residue_at[position] = structure.nresidues - 1;
       }
+      record(line, structure.nresidues - 1);
       std::string_view name = atom_name_of(line);
       AtomType type = typer.type(name);
       if (type < 0) continue;

@@ -29,6 +29,7 @@ void Structure::clear() {
   hetero_residues.clear();
   aliased_residues = 0;
   file_models = 0;
+  records.clear();
   atom_residue.reserve(MaxAtoms);
   atom_type.reserve(MaxAtoms);
   atom_name.reserve(MaxAtoms);

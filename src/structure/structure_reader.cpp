@@ -9,10 +9,12 @@ namespace pairscore {
 
 ReadResult StructureReader::read_bytes(std::string_view bytes, Structure& structure, const ReadOptions& options) {
   structure.clear();
+  text_ = {};
   if (is_gzip(bytes)) {
     if (!gunzip(bytes, inflated_)) return {ReadProblem::DamagedGzip};
     bytes = inflated_.view();
   }
+  text_ = bytes;
   // The first model, or every model to each_model.
   bool any_residue = false;
   const ModelSink sink = [&](Structure& model) {
@@ -31,6 +33,7 @@ ReadResult StructureReader::read_file(const std::string& path, Structure& struct
   if (!read_file_into(path, bytes_)) {
     const int error = errno;
     structure.clear();
+    text_ = {};
     return {ReadProblem::CannotOpen, error};
   }
   return read_bytes(bytes_.view(), structure, options);

@@ -74,6 +74,8 @@ TEST(Statistics, TheFileReadsBackAndItsErrorsAreNamed) {
   stats.total_intercept = 33.25;
   stats.total_slope = -1.75;
   stats.total_spread = 0.125;
+  stats.shortest = 30;
+  stats.longest = 200;
   stats.residues[4] = {10, -3.5, 1.25};
   const std::string text = statistics_file_text(stats);
   const ResidueStatistics back = parse_statistics(text, "residue-stats.txt");
@@ -86,12 +88,16 @@ TEST(Statistics, TheFileReadsBackAndItsErrorsAreNamed) {
   EXPECT_FALSE(back.residue_zscore("HOH", -1.0));
   EXPECT_EQ(*back.total_zscore(-150, 100), (-150 - (33.25 - 175)) / (0.125 * 100));
   EXPECT_FALSE(back.total_zscore(-150, 0));
+  EXPECT_FALSE(back.total_zscore(-15, 10));  // shorter than every training structure
+  EXPECT_FALSE(back.total_zscore(-1500, 201));
+  EXPECT_TRUE(back.total_zscore(-1500, 200));
   for (const auto& [bad, what] : std::vector<std::pair<std::string, std::string>>{
            {"", "line 0: the syntax line"},
            {"pairscore-residue-statistics 2\n", "line 1: not a residue-statistics file"},
            {text + "residue XYZ 1 2 3\n", "unknown residue XYZ"},
            {text + "residue PHE 1 2 3\n", "PHE is given twice"},
            {text + "mystery 1\n", "unknown line 'mystery'"},
+           {text + "lengths 20 10\n", "the lengths line wants"},
        }) {
     try {
       parse_statistics(bad, "s.txt");

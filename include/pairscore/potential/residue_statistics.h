@@ -37,12 +37,16 @@ struct ResidueStatistics {
   // with N, not with its square root), and becomes more negative with size
   // as fewer of the residues lie at the surface (a > 0).
   double total_intercept = 0, total_slope = 0, total_spread = 0;
+  // The fewest and the most residues of a training structure: the lengths
+  // the fit holds for.
+  int shortest = 0, longest = 0;
 
   // (energy - mean) / sd of the residue's type; nothing for a residue
   // outside the table or a type never seen.
   std::optional<double> residue_zscore(std::string_view residue_name, double energy) const;
   // (total - (a + b N)) / (c N): 0 is a typical native of that length,
-  // positive worse (a higher energy). Nothing for N = 0.
+  // positive worse (a higher energy). Nothing for an N shorter or longer
+  // than every training structure, where the fit would be extrapolated.
   std::optional<double> total_zscore(double total, int residues_scored) const;
 };
 

@@ -47,6 +47,17 @@ struct Structure {
   // there are more than one), when the reader was asked to count them.
   int file_models = 0;
 
+  // When the reader was asked to: every atom record of the model (ATOM and
+  // HETATM lines of PDB text, by the offset of the line in the text read;
+  // _atom_site rows of mmCIF, by their row), and the residue it belongs to,
+  // or -1 for a record of no residue read (HETATM, say). Records of another
+  // conformer belong to the residue read at their position.
+  struct Record {
+    std::size_t at;
+    int residue;
+  };
+  std::vector<Record> records;
+
   void clear();
   void add_residue(std::string_view name, std::string_view chain = {}, std::string_view number = {},
                    std::string_view insertion = {});

@@ -20,6 +20,8 @@ struct ReadOptions {
   // Count the file's models into Structure::file_models (which reads the
   // whole file even when only the first model is wanted).
   bool count_models = false;
+  // Fill Structure::records.
+  bool records = false;
   // Read the residue names of ResidueAliases (MSE, HID, CYX, ...) as their
   // standard residues, and HETATM records of MSE as atoms; off by default.
   bool aliases = false;
@@ -60,9 +62,13 @@ class StructureReader {
   // The same from a file's content in memory.
   ReadResult read_bytes(std::string_view bytes, Structure& structure, const ReadOptions& options = {});
 
+  // The text of the last file read, decompressed (valid until the next read).
+  std::string_view text() const { return text_; }
+
  private:
   ByteBuffer bytes_;
   ByteBuffer inflated_;
+  std::string_view text_;
 };
 
 }  // namespace pairscore

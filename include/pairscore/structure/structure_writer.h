@@ -1,0 +1,47 @@
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace pairscore {
+
+// The text of a coordinate file with a value of each atom record in its
+// B-factor column, for viewers that colour by it: records are named as
+// Structure::records names them (PDB text: the offset of the line; mmCIF:
+// the row of _atom_site), and a record without a value gets 0.
+using RecordValues = std::unordered_map<std::size_t, double>;
+
+// PDB text, unchanged but for columns 61-66 of every ATOM and HETATM record
+// (with as many decimals as the six columns hold, at most three), and a
+// first REMARK line that says what the column holds.
+std::string pdb_with_b_factors(std::string_view text, const RecordValues& values, std::string_view what);
+
+// A quality metric of ModelCIF (_ma_qa_metric): its name, what it is, its
+// type ("zscore", "energy") and mode ("local": one value per residue,
+// "global": one per model).
+struct QualityMetric {
+  std::string name, description, type, mode;
+};
+// A metric's value: of the residue whose first atom record is `row` (local
+// metrics), or of the model (global ones).
+struct QualityValue {
+  int metric;  // index in the metrics, from 0
+  int model;   // the model's number
+  std::size_t row = 0;
+  double value = 0;
+};
+
+// mmCIF text with B_iso_or_equiv of every _atom_site row set from `values`
+// (the column added where it is missing), and the ModelCIF tables
+// _ma_qa_metric, _ma_qa_metric_local (residues by their label_asym_id,
+// label_seq_id and label_comp_id) and _ma_qa_metric_global, with a
+// _pdbx_database_remark that says what the column holds; every other table
+// as it was. Written by gemmi; nothing when the text is not valid CIF.
+std::optional<std::string> mmcif_with_quality(std::string_view text, const RecordValues& values,
+                                              const std::vector<QualityMetric>& metrics,
+                                              const std::vector<QualityValue>& quality, std::string_view what);
+
+}  // namespace pairscore

@@ -1,0 +1,246 @@
+#include "pairscore/structure/structure_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+#include <utility>
+#include <sstream>
+
+#include <gemmi/to_cif.hpp>
+
+#include "cif_rows.h"
+#include "pairscore/io/number_text.h"
+
+namespace pairscore {
+
+namespace {
+
+constexpr std::size_t BFactorColumn = 60;  // columns 61-66
+constexpr std::size_t BFactorWidth = 6;
+
+// The value in six columns, with as many decimals as fit (at most three);
+// values beyond what they hold at the nearest end.
+std::string six_columns(double value) {
+  value = std::clamp(value, -99999.0, 999999.0);
+  char text[32];
+  for (int decimals = 3; decimals > 0; --decimals) {
+    std::snprintf(text, sizeof text, "%6.*f", decimals, value);
+    if (std::string_view(text).size() == BFactorWidth) return text;
+  }
+  std::snprintf(text, sizeof text, "%6.0f", value);
+  return text;
+}
+
+// Appends a column holding `fill` to a loop.
+void add_column(gemmi::cif::Loop& loop, const std::string& tag, const std::string& fill) {
+  const std::size_t width = loop.tags.size(), rows = loop.length();
+  std::vector<std::string> values;
+  values.reserve(rows * (width + 1));
+  for (std::size_t row = 0; row < rows; ++row) {
+    for (std::size_t k = 0; k < width; ++k) values.push_back(std::move(loop.values[row * width + k]));
+    values.push_back(fill);
+  }
+  loop.tags.push_back(tag);
+  loop.values = std::move(values);
+}
+
+// The loop of an mmCIF category with at least `tags`: the file's own, whose
+// rows stay (a model may already carry quality metrics of its own), or a new one.
+gemmi::cif::Loop& category_loop(gemmi::cif::Block& block, const std::string& category,
+                                const std::vector<std::string>& tags) {
+  {
+    gemmi::cif::Table table = block.find_mmcif_category(category);
+    if (!table.ok()) return block.init_mmcif_loop(category, tags);
+    if (!table.get_loop()) table.convert_pair_to_loop();
+  }
+  gemmi::cif::Loop& loop = *block.find_mmcif_category(category).get_loop();
+  for (const std::string& tag : tags)
+    if (loop.find_tag(category + tag) < 0) add_column(loop, category + tag, "?");
+  return loop;
+}
+
+// The first integer above every value of a loop's column of ids.
+long next_id(const gemmi::cif::Loop& loop, const std::string& tag) {
+  const int column = loop.find_tag(tag);
+  long next = 1;
+  for (std::size_t row = 0; row < loop.length(); ++row) {
+    const std::string& value = loop.values[row * loop.tags.size() + static_cast<std::size_t>(column)];
+    char* end = nullptr;
+    const long id = std::strtol(value.c_str(), &end, 10);
+    if (end != value.c_str() && *end == '\0' && id >= next) next = id + 1;
+  }
+  return next;
+}
+
+// Adds a row given by tag; the loop's other columns get "?".
+void add_row(gemmi::cif::Loop& loop, const std::string& category,
+             std::initializer_list<std::pair<const char*, std::string>> values) {
+  std::vector<std::string> row(loop.tags.size(), "?");
+  for (const auto& [tag, value] : values) row[static_cast<std::size_t>(loop.find_tag(category + tag))] = value;
+  loop.add_row(row);
+}
+
+// The first of the columns that has a value ("" when none has): a file
+// without a sequence has no label_seq_id, and its residues are named by the
+// author's numbers.
+std::string given_value(gemmi::cif::Table::Row& row, std::initializer_list<int> columns) {
+  for (int column : columns)
+    if (row.has2(column)) return gemmi::cif::as_string(row[column]);
+  return {};
+}
+
+// PDB title records, which come before any REMARK.
+bool is_title_record(std::string_view line) {
+  static constexpr std::string_view Titles[] = {"HEADER", "OBSLTE", "TITLE", "SPLIT",  "CAVEAT", "COMPND", "SOURCE", "KEYWDS",
+                                                "EXPDTA", "NUMMDL", "MDLTYP", "AUTHOR", "REVDAT", "SPRSDE", "JRNL"};
+  std::string_view name = line.substr(0, 6);
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  return std::find(std::begin(Titles), std::end(Titles), name) != std::end(Titles);
+}
+
+// REMARK 0 lines of at most 80 columns that say what the B-factor column holds.
+std::string remark_lines(std::string_view what, std::string_view ending) {
+  constexpr std::size_t Width = 80 - 11;
+  std::string lines, words = "B-FACTOR COLUMN: " + std::string(what);
+  std::string_view rest = words;
+  while (!rest.empty()) {
+    std::size_t cut = rest.size();
+    if (cut > Width) {
+      cut = rest.rfind(' ', Width);
+      if (cut == std::string_view::npos || cut == 0) cut = Width;
+    }
+    lines += "REMARK   0 ";
+    lines += rest.substr(0, cut);
+    lines += ending;
+    rest.remove_prefix(cut);
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  }
+  return lines;
+}
+
+}  // namespace
+
+std::string pdb_with_b_factors(std::string_view text, const RecordValues& values, std::string_view what) {
+  std::string out;
+  out.reserve(text.size() + 400);
+  bool remarked = false;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    const bool newline = end != std::string_view::npos;
+    if (!newline) end = text.size();
+    std::string_view line = text.substr(at, end - at);
+    std::string_view ending = newline ? "\n" : "";
+    if (!line.empty() && line.back() == '\r') {
+      line.remove_suffix(1);
+      ending = newline ? "\r\n" : "\r";
+    }
+    if (!remarked && !is_title_record(line)) {
+      out += remark_lines(what, ending.empty() ? std::string_view("\n") : ending);
+      remarked = true;
+    }
+    if (line.starts_with("ATOM") || line.starts_with("HETATM")) {
+      const auto found = values.find(at);
+      std::string record(line);
+      if (record.size() < BFactorColumn + BFactorWidth) record.resize(BFactorColumn + BFactorWidth, ' ');
+      record.replace(BFactorColumn, BFactorWidth, six_columns(found == values.end() ? 0.0 : found->second));
+      out += record;
+    } else {
+      out += line;
+    }
+    out += ending;
+    at = end + (newline ? 1 : 0);
+  }
+  if (!remarked) out += remark_lines(what, "\n");
+  return out;
+}
+
+std::optional<std::string> mmcif_with_quality(std::string_view text, const RecordValues& values,
+                                              const std::vector<QualityMetric>& metrics,
+                                              const std::vector<QualityValue>& quality, std::string_view what) {
+  std::optional<gemmi::cif::Document> document = read_cif(text);
+  if (!document) return std::nullopt;
+  namespace cif = gemmi::cif;
+  for (cif::Block& block : document->blocks) {
+    cif::Table sites = block.find("_atom_site.", {"Cartn_x", "?label_asym_id", "?label_seq_id", "?label_comp_id",
+                                                  "?auth_asym_id", "?auth_seq_id", "?auth_comp_id"});
+    if (!sites.ok()) continue;
+    cif::Loop* loop = sites.get_loop();
+    if (!loop) continue;  // one atom as pairs: nothing a viewer colours
+    if (loop->find_tag("_atom_site.B_iso_or_equiv") < 0) add_column(*loop, "_atom_site.B_iso_or_equiv", "0");
+    const int column = loop->find_tag("_atom_site.B_iso_or_equiv");
+    const std::size_t width = loop->tags.size();
+    for (std::size_t row = 0; row < loop->length(); ++row) {
+      const auto found = values.find(row);
+      loop->values[row * width + static_cast<std::size_t>(column)] =
+          shortest_text(found == values.end() ? 0.0 : found->second);
+    }
+    // The residues of the local values, by their labels, while the table of
+    // atoms is at hand (adding tables moves it).
+    std::vector<std::array<std::string, 3>> labels(quality.size());
+    for (std::size_t k = 0; k < quality.size(); ++k) {
+      if (metrics[static_cast<std::size_t>(quality[k].metric)].mode == "global") continue;
+      cif::Table::Row row = sites[static_cast<int>(quality[k].row)];
+      labels[k] = {given_value(row, {1, 4}), given_value(row, {2, 5}), given_value(row, {3, 6})};
+    }
+    // What a viewer needs to show the scores, and what they are; a model's
+    // own metrics stay, ours come after them.
+    const std::string Metric = "_ma_qa_metric.", Local = "_ma_qa_metric_local.", Global = "_ma_qa_metric_global.",
+                      Remark = "_pdbx_database_remark.";
+    category_loop(block, Metric, {"id", "name", "description", "type", "mode", "software_group_id"});
+    category_loop(block, Local,
+                  {"ordinal_id", "model_id", "label_asym_id", "label_seq_id", "label_comp_id", "metric_id",
+                   "metric_value"});
+    category_loop(block, Global, {"ordinal_id", "model_id", "metric_id", "metric_value"});
+    category_loop(block, Remark, {"id", "text"});
+    cif::Loop& metric_loop = *block.find_mmcif_category(Metric).get_loop();
+    cif::Loop& local = *block.find_mmcif_category(Local).get_loop();
+    cif::Loop& global = *block.find_mmcif_category(Global).get_loop();
+    cif::Loop& remark = *block.find_mmcif_category(Remark).get_loop();
+    const long first_metric = next_id(metric_loop, Metric + "id");
+    for (std::size_t m = 0; m < metrics.size(); ++m)
+      add_row(metric_loop, Metric,
+              {{"id", std::to_string(first_metric + static_cast<long>(m))},
+               {"name", cif::quote(metrics[m].name)},
+               {"description", cif::quote(metrics[m].description)},
+               {"type", metrics[m].type},
+               {"mode", metrics[m].mode},
+               {"software_group_id", "."}});
+    long local_id = next_id(local, Local + "ordinal_id");
+    long global_id = next_id(global, Global + "ordinal_id");
+    for (std::size_t k = 0; k < quality.size(); ++k) {
+      const QualityValue& q = quality[k];
+      const std::string metric = std::to_string(first_metric + q.metric), model = std::to_string(q.model);
+      if (metrics[static_cast<std::size_t>(q.metric)].mode == "global") {
+        add_row(global, Global,
+                {{"ordinal_id", std::to_string(global_id++)},
+                 {"model_id", model},
+                 {"metric_id", metric},
+                 {"metric_value", shortest_text(q.value)}});
+        continue;
+      }
+      const auto& [asym, seq, comp] = labels[k];
+      if (asym.empty() || seq.empty() || comp.empty()) continue;  // not a residue of a polymer
+      add_row(local, Local,
+              {{"ordinal_id", std::to_string(local_id++)},
+               {"model_id", model},
+               {"label_asym_id", cif::quote(asym)},
+               {"label_seq_id", seq},
+               {"label_comp_id", cif::quote(comp)},
+               {"metric_id", metric},
+               {"metric_value", shortest_text(q.value)}});
+    }
+    add_row(remark, Remark,
+            {{"id", std::to_string(next_id(remark, Remark + "id"))},
+             {"text", cif::quote("B_iso_or_equiv holds " + std::string(what))}});
+    std::ostringstream out;
+    cif::write_cif_to_stream(out, *document, cif::Style::PreferPairs);
+    return out.str();
+  }
+  return std::string(text);
+}
+
+}  // namespace pairscore
