@@ -162,7 +162,8 @@ struct Colouring {
 
 void write_structure(const std::string& path, std::string_view text, const Colouring& colouring, bool mmcif,
                      const ResidueOptions& options, bool statistics) {
-  const char* what = options.energy ? "the pair energy of the atom's residue (pairscore-residues --energy)"
+  const char* what = options.energy ? "the pair energy of the atom's residue (pairscore-residues --energy); "
+                                      "0 for residues not scored"
                                     : "the z-score of the atom's residue energy against its residue type "
                                       "(pairscore-residues); 0 for residues not scored";
   std::string out;

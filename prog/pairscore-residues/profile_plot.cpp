@@ -103,7 +103,7 @@ std::string profile_svg(const std::vector<ProfilePoint>& points, const std::stri
     svg += "<g class=\"chain\" data-chain=\"" + escaped(panel.chain) + "\">\n";
     svg += "<text x=\"" + number(Left) + "\" y=\"" + number(y0 + 14) + "\" font-size=\"13\">chain " +
            escaped(panel.chain.empty() ? "(none)" : panel.chain) + "</text>\n";
-    // Axes, grid and the zero line.
+    // The frame and the ticks.
     svg += "<rect x=\"" + number(Left) + "\" y=\"" + number(y0 + 20) + "\" width=\"" + number(Width - Left - Right) +
            "\" height=\"" + number(PlotHeight) + "\" fill=\"none\" stroke=\"#888\" stroke-width=\"1\"/>\n";
     for (double tick = std::ceil(low / step) * step; tick <= high; tick += step) {
@@ -113,8 +113,6 @@ std::string profile_svg(const std::vector<ProfilePoint>& points, const std::stri
              "\" font-size=\"11\" text-anchor=\"end\">" + number(std::fabs(tick) < step / 1e6 ? 0.0 : tick) +
              "</text>\n";
     }
-    svg += "<line class=\"zero\" x1=\"" + number(Left) + "\" x2=\"" + number(Width - Right) + "\" y1=\"" +
-           number(y_of(0)) + "\" y2=\"" + number(y_of(0)) + "\" stroke=\"black\" stroke-width=\"1.5\"/>\n";
     const std::size_t label_every = std::max<std::size_t>(1, panel.points.size() / 12);
     for (std::size_t k = 0; k < panel.points.size(); k += label_every)
       svg += "<text x=\"" + number(x_of(k)) + "\" y=\"" + number(y0 + 20 + PlotHeight + 14) +
@@ -133,6 +131,9 @@ std::string profile_svg(const std::vector<ProfilePoint>& points, const std::stri
              "\" y2=\"" + number(y_of(*v)) + "\" stroke=\"" + ValueColour + "\" stroke-width=\"" +
              number(std::max(1.0, (Width - Left - Right) / std::max(count, 1.0) * 0.8)) + "\"/>\n";
     }
+    // The zero line over the bars that start from it.
+    svg += "<line class=\"zero\" x1=\"" + number(Left) + "\" x2=\"" + number(Width - Right) + "\" y1=\"" +
+           number(y_of(0)) + "\" y2=\"" + number(y_of(0)) + "\" stroke=\"black\" stroke-width=\"1.5\"/>\n";
     std::string path;
     for (std::size_t k = 0; k < panel.points.size(); ++k) {
       double sum = 0;
