@@ -140,8 +140,9 @@ PYBIND11_MODULE(pairscore, m) {
              return load_or_raise([&] { return Potential::load_directory(directory, symmetrize, Log{}); });
            }),
            py::arg("datadir"), py::arg("symmetrize") = true,
-           "Loads DATADIR/amino.dat, DATADIR/kivex.1 and, when it is there, the form file\n"
-           "DATADIR/form.txt (without it the potential has the classic form). With symmetrize=False\n"
+           "Loads DATADIR/amino.dat, DATADIR/kivex.1 and, when they are there, the form file\n"
+           "DATADIR/form.txt (without it the potential has the classic form) and the residue\n"
+           "statistics DATADIR/residue-stats.txt (for z-scores). With symmetrize=False\n"
            "the two orders of a kind pair keep their own energies (pairscore -nosym). Raises\n"
            "FileNotFoundError for a file that cannot be read and ValueError for a malformed one,\n"
            "with pairscore's message.")
@@ -253,7 +254,8 @@ PYBIND11_MODULE(pairscore, m) {
           "The residue statistics of the potential (its residue-stats.txt), or None: residues, a\n"
           "dict of name: (count, mean, sd) of a residue's energy in the training structures, each\n"
           "scored by the potential derived without it; total, (a, b, c) of a native's total\n"
-          "against its N residues scored, mean a + b N and spread c N; structures, counts, form.\n"
+          "against its N residues scored, mean a + b N and spread c N; lengths, the fewest and the\n"
+          "most residues of a training structure (the N the fit holds for); structures, counts, form.\n"
           "None also with symmetrize=False (they are those of the pooled potential).")
       .def(
           "chain_energies",
@@ -316,9 +318,10 @@ PYBIND11_MODULE(pairscore, m) {
            py::arg("models") = "first",
            "The rows of pairscore-table for these files, in input order: a list of dicts with its\n"
            "columns (file, status, total, models, residues, residues_scored, atoms, atoms_missing,\n"
-           "alternates_skipped, not_scored, energy_per_residue, form, residues_aliased, model); None\n"
-           "where the table has an empty field. pandas.DataFrame(rows) takes them as they are.\n"
-           "models=\"all\": a row for every model.");
+           "alternates_skipped, not_scored, energy_per_residue, zscore, form, residues_aliased, model);\n"
+           "None where the table has an empty field, and for a zscore or residues_aliased of -.\n"
+           "pandas.DataFrame(rows) takes them as they are. models=\"all\": a row for every model.");
+
 
   m.def(
       "table",

@@ -1,7 +1,7 @@
 """Knowledge-based atom-pair potential for protein structures, the same as the pairscore program."""
 
 import os
-from typing import Any, Iterable, Sequence, Union
+from typing import Any, Iterable, Literal, Sequence, Union, overload
 
 import numpy
 import numpy.typing
@@ -9,6 +9,10 @@ import numpy.typing
 __version__: str
 
 Path = Union[str, bytes, os.PathLike[str], os.PathLike[bytes]]
+Models = Literal["first", "all"]
+XYZ = numpy.typing.NDArray[numpy.float64]
+Residue = tuple[str, str, str, str, float]
+ResidueWithZ = tuple[str, str, str, str, float, float | None]
 
 class FormatError(OSError, ValueError):
     """A damaged gzip stream, or mmCIF that is not valid CIF."""
@@ -16,7 +20,7 @@ class FormatError(OSError, ValueError):
 class NoResidueError(ValueError):
     """A coordinate file from which no residue was read."""
 
-class Scores(list[float | None]):
+class Scores(list[Any]):
     """The totals of score_files(errors="skip"); .errors maps the index of each file not scored to its exception."""
     errors: dict[int, Exception]
 
@@ -24,11 +28,11 @@ class Potential:
     """A pair potential: the atom-kind map, the observed pair counts, its form and the energies."""
 
     def __init__(self, datadir: Path, symmetrize: bool = True) -> None:
-        """Loads DATADIR/amino.dat, DATADIR/kivex.1 and DATADIR/form.txt when it is there."""
+        """Loads DATADIR/amino.dat, DATADIR/kivex.1, and form.txt and residue-stats.txt when they are there."""
     @staticmethod
     def from_files(kinds_path: Path, counts_path: Path, symmetrize: bool = True,
-                   form_path: Path | None = None) -> Potential:
-        """Loads an atom-kind map and a pair-count file from these paths, in the form of form_path."""
+                   form_path: Path | None = None, stats_path: Path | None = None) -> Potential:
+        """Loads an atom-kind map and a pair-count file, in the form of form_path, with the statistics at stats_path."""
     @staticmethod
     def default(symmetrize: bool = True, refined: bool = False) -> Potential:
         """The potential the programs load: $DATADIR, else the installed one, else the source tree's."""
@@ -41,26 +45,58 @@ class Potential:
     @property
     def form(self) -> dict[str, float]:
         """min_separation, max_distance and pseudocount; the classic form is 1, 15.0, 0.0."""
-    def score_file(self, path: Path, aliases: bool = False) -> float:
-        """The total of a structure file; OSError if unreadable, NoResidueError if it has no residue."""
+    @property
+    def residue_stats(self) -> dict[str, Any] | None:
+        """residues {name: (count, mean, sd)}, total (a, b, c), lengths (fewest, most), structures, counts, form."""
+    @overload
+    def score_file(self, path: Path, aliases: bool = False, models: Literal["first"] = "first") -> float: ...
+    @overload
+    def score_file(self, path: Path, aliases: bool = False, *,
+                   models: Literal["all"]) -> list[tuple[int, float | None]]: ...
     def score(
         self,
         residue_names: Sequence[str],
         atom_names: Sequence[str],
         residue_index: Sequence[int],
-        xyz: numpy.typing.NDArray[numpy.float64],
+        xyz: XYZ,
+        chains: Sequence[str] | None = None,
         aliases: bool = False,
     ) -> float:
         """The total of atoms given one entry per atom, in file order; xyz of shape (n, 3)."""
-    def residue_energies(self, *args: object, aliases: bool = False) -> list[tuple[str, str, str, str, float]]:
-        """(chain, residue number, insertion code, residue name, energy) for each residue, from a
-        path or from the arrays of score()."""
+    @overload
+    def residue_energies(self, path: Path, aliases: bool = False, models: Models = "first",
+                         zscores: bool = False) -> list[Any]:
+        """(chain, residue number, insertion code, residue name, energy[, zscore]) for each residue of a file;
+        models="all": a list of (model number, rows)."""
+    @overload
+    def residue_energies(self, residue_names: Sequence[str], atom_names: Sequence[str],
+                         residue_index: Sequence[int], xyz: XYZ, chains: Sequence[str] | None = None,
+                         aliases: bool = False, zscores: bool = False) -> list[Residue] | list[ResidueWithZ]:
+        """The same for atoms given as the arrays of score()."""
+    @overload
+    def chain_energies(self, path: Path, aliases: bool = False, models: Models = "first") -> Any:
+        """(chains, matrix): matrix[a, b] for a <= b the energy between chains a and b; models="all": per model."""
+    @overload
+    def chain_energies(self, residue_names: Sequence[str], atom_names: Sequence[str],
+                       residue_index: Sequence[int], xyz: XYZ, chains: Sequence[str] | None = None,
+                       aliases: bool = False) -> tuple[list[str], XYZ]:
+        """The same for atoms given as arrays, with a chain identifier per atom."""
+    @overload
+    def interface(self, path: Path, groups: str | None = None, aliases: bool = False,
+                  models: Models = "first") -> Any:
+        """The row of pairscore-interface as a dict (groups="A,B:C"), or a list of them per pair of chains."""
+    @overload
+    def interface(self, residue_names: Sequence[str], atom_names: Sequence[str], residue_index: Sequence[int],
+                  xyz: XYZ, chains: Sequence[str], groups: str | None = None,
+                  aliases: bool = False) -> dict[str, Any] | list[dict[str, Any]]:
+        """The same for atoms given as arrays, with a chain identifier per atom."""
     def score_files(self, paths: Iterable[Path], threads: int = 1, errors: str = "raise",
-                    aliases: bool = False) -> list[float] | Scores:
+                    aliases: bool = False, models: Models = "first") -> list[Any] | Scores:
         """The totals of many files in input order, scored by `threads` threads; errors="skip" gives Scores."""
-    def table(self, paths: Iterable[Path], threads: int = 1, aliases: bool = False) -> list[dict[str, Any]]:
-        """The rows of pairscore-table, one dict per file."""
+    def table(self, paths: Iterable[Path], threads: int = 1, aliases: bool = False,
+              models: Models = "first") -> list[dict[str, Any]]:
+        """The rows of pairscore-table, one dict per file (per model with models="all")."""
 
 def table(paths: Iterable[Path], threads: int = 1, potential: Potential | None = None,
-          aliases: bool = False) -> list[dict[str, Any]]:
+          aliases: bool = False, models: Models = "first") -> list[dict[str, Any]]:
     """The rows of pairscore-table, with the given potential or Potential.default()."""

@@ -2,6 +2,7 @@
 bit (read from the exact hexadecimal dump of the build's dump-scores), from
 files and from arrays, in threads, and the README's examples as written."""
 
+import ast
 import glob
 import os
 import re
@@ -140,8 +141,12 @@ def test_a_potential_states_its_form(potential):
 def test_documented_and_typed():
     assert "bit for bit" in pairscore.__doc__
     assert "float64" in pairscore.Potential.score.__doc__
-    stubs = os.path.join(os.path.dirname(pairscore.__file__), "pairscore.pyi")
-    assert "def score_files" in open(stubs).read()
+    # The stubs parse, and name every public call of the module and of Potential.
+    stubs = ast.parse(open(os.path.join(os.path.dirname(pairscore.__file__), "pairscore.pyi")).read())
+    typed = {node.name for node in ast.walk(stubs) if isinstance(node, (ast.FunctionDef, ast.ClassDef))}
+    public = {name for name in dir(pairscore.Potential) if not name.startswith("_")}
+    public |= {name for name in dir(pairscore) if not name.startswith("_") and name not in ("Path",)}
+    assert public <= typed, public - typed
 
 
 def readme_block(after):
