@@ -142,7 +142,8 @@ std::string pdb_with_b_factors(std::string_view text, const RecordValues& values
       out += remark_lines(what, ending.empty() ? std::string_view("\n") : ending);
       remarked = true;
     }
-    if (line.starts_with("ATOM") || line.starts_with("HETATM")) {
+    // (This file is also compiled as C++17: no starts_with.)
+    if (line.substr(0, 4) == "ATOM" || line.substr(0, 6) == "HETATM") {
       const auto found = values.find(at);
       std::string record(line);
       if (record.size() < BFactorColumn + BFactorWidth) record.resize(BFactorColumn + BFactorWidth, ' ');
