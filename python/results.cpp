@@ -114,15 +114,8 @@ py::object interfaces(const Structure& structure, const Potential& potential,
     return interface_row(structure, sides, scorer.interface(structure, potential, sides.of_residues(structure)));
   }
   py::list rows;
-  const ChainEnergies split = scorer.chain_energies(structure, potential);
-  for (int a = 0; a < split.size(); ++a)
-    for (int b = a + 1; b < split.size(); ++b) {
-      if (split.pairs_between(a, b) == 0) continue;
-      InterfaceSides pair;
-      pair.chains[0] = {split.chains[static_cast<std::size_t>(a)]};
-      pair.chains[1] = {split.chains[static_cast<std::size_t>(b)]};
-      rows.append(interface_row(structure, pair, scorer.interface(structure, potential, pair.of_residues(structure))));
-    }
+  for (const InterfaceSides& pair : chain_pairs_in_contact(scorer.chain_energies(structure, potential)))
+    rows.append(interface_row(structure, pair, scorer.interface(structure, potential, pair.of_residues(structure))));
   return rows;
 }
 

@@ -134,15 +134,8 @@ bool write_model(const std::string& name, const Structure& model, const Interfac
                  const Potential& potential, Scorer& scorer, const Tables& out) {
   if (options.groups.empty()) {
     // Every pair of chains with a scored pair between them.
-    const ChainEnergies split = scorer.chain_energies(model, potential);
-    for (int a = 0; a < split.size(); ++a)
-      for (int b = a + 1; b < split.size(); ++b) {
-        if (split.pairs_between(a, b) == 0) continue;
-        InterfaceSides pair;
-        pair.chains[0] = {split.chains[static_cast<std::size_t>(a)]};
-        pair.chains[1] = {split.chains[static_cast<std::size_t>(b)]};
-        write_rows(name, model, pair, scorer.interface(model, potential, pair.of_residues(model)), out);
-      }
+    for (const InterfaceSides& pair : chain_pairs_in_contact(scorer.chain_energies(model, potential)))
+      write_rows(name, model, pair, scorer.interface(model, potential, pair.of_residues(model)), out);
     return true;
   }
   bool complete = true;

@@ -1,6 +1,7 @@
 #include "pairscore/scoring/chain_split.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace pairscore {
 
@@ -51,6 +52,19 @@ InterfaceSides parse_interface_sides(std::string_view text) {
     }
   }
   return sides;
+}
+
+std::vector<InterfaceSides> chain_pairs_in_contact(const ChainEnergies& split) {
+  std::vector<InterfaceSides> pairs;
+  for (int a = 0; a < split.size(); ++a)
+    for (int b = a + 1; b < split.size(); ++b) {
+      if (split.pairs_between(a, b) == 0) continue;
+      InterfaceSides pair;
+      pair.chains[0] = {split.chains[static_cast<std::size_t>(a)]};
+      pair.chains[1] = {split.chains[static_cast<std::size_t>(b)]};
+      pairs.push_back(std::move(pair));
+    }
+  return pairs;
 }
 
 }  // namespace pairscore

@@ -66,4 +66,8 @@ struct InterfaceSides {
 // chain, or a chain named twice.
 InterfaceSides parse_interface_sides(std::string_view text);
 
+// One chain against another, for every pair of chains of `split` with a
+// scored pair between them, in the order of the split's chains.
+std::vector<InterfaceSides> chain_pairs_in_contact(const ChainEnergies& split);
+
 }  // namespace pairscore
