@@ -130,8 +130,11 @@ struct PairedRuns {
 };
 
 // Two commands (program and arguments) in turn, as above.
+using SameOutput = std::function<bool(const std::string& fast, const std::string& plain)>;
+
 PairedRuns paired_commands(const std::vector<std::string>& fast_command, const std::vector<std::string>& plain_command,
-                           const std::string& datadir, const fs::path& work) {
+                           const std::string& datadir, const fs::path& work,
+                           const SameOutput& same = [](const std::string& a, const std::string& b) { return a == b; }) {
   const std::string fast_out = (work / "paired-fast.out").string(), plain_out = (work / "paired-plain.out").string();
   std::vector<double> fast, plain, ratios;
   PairedRuns result;
@@ -140,7 +143,7 @@ PairedRuns paired_commands(const std::vector<std::string>& fast_command, const s
     fast.push_back(run_program(fast_command, datadir, fast_out).first);
     plain.push_back(run_program(plain_command, datadir, plain_out).first);
     ratios.push_back(plain.back() / fast.back());
-    if (read_file_bytes(fast_out) != read_file_bytes(plain_out)) result.same_output = false;
+    if (!same(read_file_bytes(fast_out).value_or(""), read_file_bytes(plain_out).value_or(""))) result.same_output = false;
   }
   result.fast = median_of(fast);
   result.plain = median_of(plain);
@@ -196,6 +199,69 @@ void complexes_and_models(const fs::path& structures, const fs::path& work) {
   }
 }
 
+// The second word of each line: the totals of pairscore's output.
+std::vector<std::string> totals_of(const std::string& output) {
+  std::vector<std::string> totals;
+  std::size_t start = 0;
+  while (start < output.size()) {
+    std::size_t end = output.find('\n', start);
+    if (end == std::string::npos) end = output.size();
+    const std::string line = output.substr(start, end - start);
+    const std::size_t space = line.rfind(' ');
+    totals.push_back(space == std::string::npos ? line : line.substr(space + 1));
+    start = end + 1;
+  }
+  return totals;
+}
+
+// mmCIF against PDB text: the same atoms in both forms, plain and gzipped,
+// scored by pairscore in one process, the two forms in turn. The PDB records
+// are cut to 78 columns (the converter refuses some charge columns), and the
+// mmCIF is written by the tests' converter, gemmi's writer.
+void mmcif_against_pdb(const fs::path& large, const std::vector<std::string>& small, const fs::path& work) {
+  const std::string converter = "build/pdb-to-mmcif";
+  if (!fs::exists(converter)) {
+    std::printf("%-52s skipped: %s not built\n", "mmCIF against PDB text", converter.c_str());
+    return;
+  }
+  const fs::path forms = work / "forms";
+  fs::create_directories(forms);
+  // The four forms of a file: NAME.pdb, NAME.pdb.gz, NAME.cif, NAME.cif.gz.
+  auto write_forms = [&](const std::string& source) {
+    const std::string base = (forms / fs::path(source).filename()).string();
+    std::ifstream in(source);
+    std::ofstream out(base + ".pdb");
+    for (std::string line; std::getline(in, line);) {
+      if ((line.rfind("ATOM  ", 0) == 0 || line.rfind("HETATM", 0) == 0) && line.size() > 78) line.resize(78);
+      out << line << '\n';
+    }
+    out.close();
+    run_program({converter, base + ".pdb", base + ".cif"}, "data", (work / "convert.out").string());
+    for (const char* form : {".pdb", ".cif"})
+      run_program({"/bin/gzip", "-c", "-n", base + form}, "data", base + form + ".gz");
+    return base;
+  };
+  auto same_totals = [](const std::string& a, const std::string& b) { return totals_of(a) == totals_of(b); };
+  auto compare = [&](const std::string& what, const std::vector<std::string>& bases) {
+    for (const std::string suffix : {"", ".gz"}) {
+      std::vector<std::string> cif{"build/pairscore"}, pdb{"build/pairscore"};
+      for (const std::string& base : bases) {
+        cif.push_back(base + ".cif" + suffix);
+        pdb.push_back(base + ".pdb" + suffix);
+      }
+      const PairedRuns runs = paired_commands(cif, pdb, "data", work, same_totals);
+      std::printf("%-52s mmCIF %8.3f ms   PDB %8.3f ms   mmCIF/PDB %5.2f (paired)%s\n",
+                  (what + (suffix[0] ? ", gzipped" : "")).c_str(), runs.fast * 1e3, runs.plain * 1e3,
+                  1 / runs.ratio, runs.same_output ? "" : "   TOTALS DIFFER");
+    }
+  };
+  compare("4AT1 as mmCIF, 50 copies, one process", std::vector<std::string>(50, write_forms(large.string())));
+  std::vector<std::string> distinct, batch;
+  for (const std::string& file : small) distinct.push_back(write_forms(file));
+  while (!distinct.empty() && batch.size() < 400) batch.insert(batch.end(), distinct.begin(), distinct.end());
+  compare("small structures as mmCIF (" + std::to_string(batch.size()) + " files)", batch);
+}
+
 void report_paired(const std::string& what, const PairedRuns& runs) {
   std::printf("%-52s fast %10.3f ms   plain %10.3f ms   plain/fast %6.1f (paired)\n", what.c_str(), runs.fast * 1e3,
               runs.plain * 1e3, runs.ratio);
@@ -213,12 +279,15 @@ int main(int argc, char** argv) {
   bool skip_plain_100k = false;
   int cpu = sched_getcpu();
   fs::path structures = "../shared/structures";
+  std::string only;  // one section: start-up, synthetic, complexes, real or mmcif
   for (int k = 1; k < argc; ++k) {
     if (std::strcmp(argv[k], "--structures") == 0 && k + 1 < argc) structures = argv[++k];
     if (std::strcmp(argv[k], "--repeat") == 0 && k + 1 < argc) repeats = std::max(1, std::atoi(argv[++k]));
     if (std::strcmp(argv[k], "--skip-plain-100k") == 0) skip_plain_100k = true;
     if (std::strcmp(argv[k], "--cpu") == 0 && k + 1 < argc) cpu = std::atoi(argv[++k]);
+    if (std::strcmp(argv[k], "--only") == 0 && k + 1 < argc) only = argv[++k];
   }
+  auto wants = [&](const char* section) { return only.empty() || only == section; };
   // Inherited by the programs it runs.
   cpu_set_t one_cpu;
   CPU_ZERO(&one_cpu);
@@ -247,8 +316,10 @@ int main(int argc, char** argv) {
   fs::copy_file("data/amino.dat", work / "synthetic167" / "amino.dat");
   // Start-up as a user sees it: the program run with no files.
   const std::string fast_binary = "build/pairscore", plain_binary = "build/pairscore-plain";
-  for (const auto& [label, dir] : {std::pair<std::string, std::string>{"bundled potential", "data"},
-                                   {"synthetic 167-kind counts", (work / "synthetic167").string()}}) {
+  std::vector<std::pair<std::string, std::string>> potentials{{"bundled potential", "data"},
+                                                              {"synthetic 167-kind counts", (work / "synthetic167").string()}};
+  if (!wants("start-up")) potentials.clear();
+  for (const auto& [label, dir] : potentials) {
     const double megabytes = static_cast<double>(fs::file_size(dir + "/kivex.1")) / 1e6;
     char what[100];
     std::snprintf(what, sizeof what, "start-up, %s (%.1f MB)", label.c_str(), megabytes);
@@ -267,7 +338,7 @@ int main(int argc, char** argv) {
   // One reader and one scorer for all sizes, as a program keeps them for all its files.
   StructureReader reader;
   Scorer scorer;
-  for (int natoms : {1000, 5000, 20000, 100000}) {
+  for (int natoms : wants("synthetic") ? std::vector<int>{1000, 5000, 20000, 100000} : std::vector<int>{}) {
     const fs::path file = work / ("synthetic_" + std::to_string(natoms) + ".pdb");
     std::ofstream(file) << bench::synthetic_pdb(natoms, static_cast<std::uint64_t>(natoms));
     Structure s;
@@ -300,40 +371,43 @@ int main(int argc, char** argv) {
     if (natoms == 5000) per_atom_5k = per_atom;
     if (natoms == 100000) per_atom_100k = per_atom;
   }
-  std::printf("%-52s %.3f us at 5,000 atoms, %.3f us at 100,000: ratio %.2f\n", "time per atom",
-              per_atom_5k * 1e6, per_atom_100k * 1e6, per_atom_100k / per_atom_5k);
-  std::printf("\n");
-
-  // Whole program: a batch of decoy-sized structures, and peak memory.
-  std::vector<std::string> files;
-  for (int k = 0; k < 1000; ++k) {
-    const fs::path file = work / "batch" / ("decoy_" + std::to_string(k) + ".pdb");
-    std::ofstream(file) << bench::synthetic_pdb(1200, 1000 + k);
-    files.push_back(file.string());
-  }
-  const PairedRuns batch = paired_runs(fast_binary, plain_binary, files, "data", work);
-  if (!batch.same_output) {
-    std::fprintf(stderr, "batch outputs differ\n");
-    return 1;
-  }
-  report_paired("batch of 1,000 structures of 150 residues", batch);
   const std::string self = fs::canonical("/proc/self/exe").string();
-  for (int natoms : {5000, 100000}) {
-    const std::string file = (work / ("synthetic_" + std::to_string(natoms) + ".pdb")).string();
-    std::printf("%-52s %.1f MB\n", ("peak memory, pairscore on " + std::to_string(natoms) + " atoms").c_str(),
-                peak_memory_of(self, {fast_binary, file}, "data", work) / 1024.0);
-  }
-  std::printf("%-52s %.1f MB\n", "peak memory, pairscore start-up, 167-kind counts",
-              peak_memory_of(self, {fast_binary}, (work / "synthetic167").string(), work) / 1024.0);
-  std::printf("\n");
+  if (wants("synthetic")) {
+    std::printf("%-52s %.3f us at 5,000 atoms, %.3f us at 100,000: ratio %.2f\n", "time per atom",
+                per_atom_5k * 1e6, per_atom_100k * 1e6, per_atom_100k / per_atom_5k);
+    std::printf("\n");
 
-  complexes_and_models(structures, work);
-  std::printf("\n");
+    // Whole program: a batch of decoy-sized structures, and peak memory.
+    std::vector<std::string> files;
+    for (int k = 0; k < 1000; ++k) {
+      const fs::path file = work / "batch" / ("decoy_" + std::to_string(k) + ".pdb");
+      std::ofstream(file) << bench::synthetic_pdb(1200, 1000 + k);
+      files.push_back(file.string());
+    }
+    const PairedRuns batch = paired_runs(fast_binary, plain_binary, files, "data", work);
+    if (!batch.same_output) {
+      std::fprintf(stderr, "batch outputs differ\n");
+      return 1;
+    }
+    report_paired("batch of 1,000 structures of 150 residues", batch);
+    for (int natoms : {5000, 100000}) {
+      const std::string file = (work / ("synthetic_" + std::to_string(natoms) + ".pdb")).string();
+      std::printf("%-52s %.1f MB\n", ("peak memory, pairscore on " + std::to_string(natoms) + " atoms").c_str(),
+                  peak_memory_of(self, {fast_binary, file}, "data", work) / 1024.0);
+    }
+    std::printf("%-52s %.1f MB\n", "peak memory, pairscore start-up, 167-kind counts",
+                peak_memory_of(self, {fast_binary}, (work / "synthetic167").string(), work) / 1024.0);
+    std::printf("\n");
+  }
+  if (wants("complexes")) {
+    complexes_and_models(structures, work);
+    std::printf("\n");
+  }
 
   // Whole processes on real structures, start-up included, paired run by run.
   const fs::path large = structures / "realworld" / "emboss-test__4at1.ent";
   if (!fs::is_directory(structures) || !fs::is_regular_file(large)) {
-    std::printf("%-52s skipped: %s not found\n", "real structures", structures.string().c_str());
+    std::printf("%-52s skipped: %s not found\n", "real structures and mmCIF", structures.string().c_str());
     fs::remove_all(work);
     return 0;
   }
@@ -343,7 +417,7 @@ int main(int argc, char** argv) {
     outputs_agree = outputs_agree && runs.same_output;
     report_paired(what, runs);
   };
-  paired("4AT1 (7,102 atoms), one process", {large.string()});
+  if (wants("real")) paired("4AT1 (7,102 atoms), one process", {large.string()});
   // The small structures of the training set: at most 100 residues read.
   std::vector<std::string> small;
   for (const std::string& file : bench::files_in(structures / "train")) {
@@ -351,15 +425,24 @@ int main(int argc, char** argv) {
     if (reader.read_file(file, s).ok() && s.nresidues <= 100)
       small.push_back(file);
   }
-  paired("train/, the " + std::to_string(small.size()) + " of at most 100 residues, one process", small);
+  if (wants("real"))
+    paired("train/, the " + std::to_string(small.size()) + " of at most 100 residues, one process", small);
   std::vector<std::string> decoys = bench::files_in(structures / "decoys-small");
   for (const std::string& file : bench::files_in("examples")) {
     const std::string name = fs::path(file).filename().string();
     if (name.rfind("decoy", 0) == 0 || name == "native.pdb") decoys.push_back(file);
   }
-  paired("decoys-small/ and bundled decoys (" + std::to_string(decoys.size()) + "), one process", decoys);
-  std::printf("%-52s %.1f MB\n", "peak memory, pairscore on 4AT1",
-              peak_memory_of(self, {fast_binary, large.string()}, "data", work) / 1024.0);
+  if (wants("real")) {
+    paired("decoys-small/ and bundled decoys (" + std::to_string(decoys.size()) + "), one process", decoys);
+    std::printf("%-52s %.1f MB\n", "peak memory, pairscore on 4AT1",
+                peak_memory_of(self, {fast_binary, large.string()}, "data", work) / 1024.0);
+  }
+  if (wants("mmcif")) {
+    std::vector<std::string> batch = small;
+    batch.insert(batch.end(), decoys.begin(), decoys.end());
+    std::printf("\n");
+    mmcif_against_pdb(large, batch, work);
+  }
   fs::remove_all(work);
   if (!outputs_agree) {
     std::fprintf(stderr, "pairscore and the plain reference wrote different lines for the real structures\n");

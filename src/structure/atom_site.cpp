@@ -82,4 +82,28 @@ void AtomSiteReader::add(const AtomSiteRow& row, int index) {
     structure_.add_atom(type, atom, xyz);
 }
 
+void read_atom_site_table(int rows, const std::array<bool, AtomSiteColumnCount>& present,
+                          const EntityTypes* entities, const std::function<std::string(int)>& model_of,
+                          const std::function<void(int, AtomSiteRow&)>& read_row, Structure& structure,
+                          const ReadOptions& options, const ModelSink& sink) {
+  const AtomSiteModels models = atom_site_models(rows, model_of);
+  const int file_models = present[ModelNumber] && models.numbers.size() > 1 ? static_cast<int>(models.numbers.size()) : 0;
+  if (models.numbers.empty()) {  // a loop without rows: one empty model
+    structure.clear();
+    structure.file_models = options.count_models ? file_models : 0;
+    sink(structure);
+  }
+  AtomSiteRow row;
+  for (std::size_t m = 0; m < models.numbers.size(); ++m) {
+    structure.clear();
+    AtomSiteReader reader(structure, options, present, entities);
+    for (int index : models.rows[m]) {
+      read_row(index, row);
+      reader.add(row, index);
+    }
+    structure.file_models = options.count_models ? file_models : 0;
+    if (!sink(structure)) break;
+  }
+}
+
 }  // namespace pairscore

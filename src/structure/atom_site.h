@@ -10,6 +10,7 @@
 
 #include "conformer_filter.h"
 #include "pairscore/structure/structure_reader.h"
+#include "readers.h"
 #include "residue_typer.h"
 
 namespace pairscore {
@@ -98,5 +99,13 @@ class AtomSiteReader {
   std::string position_;
   std::unordered_map<std::string, int> residue_at_;  // for the records: the residue read at each position
 };
+
+// Reads the models of an _atom_site table of `rows` rows into `structure`,
+// handing each to `sink`: row `index` is model_of(index)'s, and
+// read_row(index, row) fills its values.
+void read_atom_site_table(int rows, const std::array<bool, AtomSiteColumnCount>& present,
+                          const EntityTypes* entities, const std::function<std::string(int)>& model_of,
+                          const std::function<void(int, AtomSiteRow&)>& read_row, Structure& structure,
+                          const ReadOptions& options, const ModelSink& sink);
 
 }  // namespace pairscore

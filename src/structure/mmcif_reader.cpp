@@ -41,8 +41,8 @@ std::optional<EntityTypes> entity_types(gemmi::cif::Block& block) {
 
 }  // namespace
 
-ReadProblem read_mmcif_text(std::string_view bytes, Structure& structure, const ReadOptions& options,
-                            const ModelSink& sink) {
+ReadProblem read_mmcif_with_gemmi(std::string_view bytes, Structure& structure, const ReadOptions& options,
+                                  const ModelSink& sink) {
   std::optional<gemmi::cif::Document> document = read_cif(bytes);
   if (!document) return ReadProblem::CifSyntax;
   // The coordinates are required, the other columns optional ("?").
@@ -58,40 +58,30 @@ ReadProblem read_mmcif_text(std::string_view bytes, Structure& structure, const 
     std::array<bool, AtomSiteColumnCount> present{};
     for (int k = 0; k < AtomSiteColumnCount; ++k) present[static_cast<std::size_t>(k)] = table.has_column(k);
     std::array<std::string, AtomSiteColumnCount> values;
-    AtomSiteRow row;
-    auto read_row = [&](int index) {
+    const auto read_row = [&](int index, AtomSiteRow& row) {
       gemmi::cif::Table::Row cif_row = table[static_cast<std::size_t>(index)];
-      for (int k = 0; k < AtomSiteColumnCount; ++k) {
-        const auto column = static_cast<std::size_t>(k);
-        values[column] = cif_value(cif_row, {k});
-        row[column] = values[column];
+      for (std::size_t k = 0; k < values.size(); ++k) {
+        values[k] = cif_value(cif_row, {static_cast<int>(k)});
+        row[k] = values[k];
       }
     };
-    const AtomSiteModels models = atom_site_models(static_cast<int>(table.length()), [&](int index) {
+    const auto model_of = [&](int index) {
       gemmi::cif::Table::Row cif_row = table[static_cast<std::size_t>(index)];
       return cif_value(cif_row, {ModelNumber});
-    });
-    const int file_models = present[ModelNumber] && models.numbers.size() > 1 ? static_cast<int>(models.numbers.size()) : 0;
-    if (models.numbers.empty()) {  // a loop without rows: one empty model
-      structure.clear();
-      structure.file_models = options.count_models ? file_models : 0;
-      sink(structure);
-    }
-    for (std::size_t m = 0; m < models.numbers.size(); ++m) {
-      structure.clear();
-      AtomSiteReader reader(structure, options, present, entities ? &*entities : nullptr);
-      for (int index : models.rows[m]) {
-        read_row(index);
-        reader.add(row, index);
-      }
-      structure.file_models = options.count_models ? file_models : 0;
-      if (!sink(structure)) break;
-    }
+    };
+    read_atom_site_table(static_cast<int>(table.length()), present, entities ? &*entities : nullptr, model_of,
+                         read_row, structure, options, sink);
     return ReadProblem::None;  // the first block that has atoms is the structure
   }
   structure.clear();
   sink(structure);
   return ReadProblem::None;
+}
+
+ReadProblem read_mmcif_text(std::string_view bytes, Structure& structure, const ReadOptions& options,
+                            const ModelSink& sink) {
+  if (read_mmcif_fast(bytes, structure, options, sink)) return ReadProblem::None;
+  return read_mmcif_with_gemmi(bytes, structure, options, sink);
 }
 
 }  // namespace pairscore

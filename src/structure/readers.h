@@ -21,4 +21,11 @@ ReadProblem read_pdb_text(std::string_view text, Structure& structure, const Rea
 ReadProblem read_mmcif_text(std::string_view text, Structure& structure, const ReadOptions& options,
                             const ModelSink& sink);
 
+// The two ways read_mmcif_text reads: straight from the bytes, which
+// returns false (before it reads anything) for a text it leaves to gemmi,
+// and through gemmi's CIF document, which reads any CIF.
+bool read_mmcif_fast(std::string_view text, Structure& structure, const ReadOptions& options, const ModelSink& sink);
+ReadProblem read_mmcif_with_gemmi(std::string_view text, Structure& structure, const ReadOptions& options,
+                                  const ModelSink& sink);
+
 }  // namespace pairscore
