@@ -25,12 +25,13 @@ run_target() {
   case $target in
     structure_fuzzer) cp tests/data/*.pdb tests/data/formats/* "$work/corpus/" ;;
     kind_map_fuzzer) cp tests/data/potential/amino.dat "$work/corpus/" ;;
+    mmcif_readers_fuzzer) find tests/data -name '*.cif' -exec cp {} "$work/corpus/" \; ;;
   esac
   ASAN_OPTIONS=detect_leaks=1 "build-fuzz/$target" "$work/corpus" -max_total_time="$seconds" -max_len=65536 \
     -timeout=20 -rss_limit_mb=2048 -close_fd_mask=2 -print_final_stats=1 -artifact_prefix="build-fuzz/findings/$target/" \
     >"$work/log" 2>&1 || true
 }
-targets=(kind_map_fuzzer pair_counts_fuzzer structure_fuzzer)
+targets=(kind_map_fuzzer pair_counts_fuzzer structure_fuzzer mmcif_readers_fuzzer)
 (($# > 1)) && targets=("${@:2}")
 for t in "${targets[@]}"; do
   run_target "$t" &

@@ -9,6 +9,8 @@ set -u
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 pairscore=$(readlink -f "$1")
 converter=$2
+programs=$(dirname "$pairscore")
+agree=$programs/mmcif-readers-agree  # both mmCIF readers on the same file
 cd "$3" || exit 1
 score() {  # score FILE OUT ERR: the totals alone and -V messages, without the file's name (it differs)
   env DATADIR=data "$pairscore" -V "$1" 2>"$3.raw" | awk '{ print $NF }' >"$2"
@@ -29,6 +31,10 @@ for f in "${structures[@]}"; do
   sed -E 's/^((ATOM  |HETATM).{72}).*/\1/' "$f" >"$work/$b.trimmed"
   "$converter" "$work/$b.trimmed" "$work/$b.cif" || { check "$b: converted to mmCIF" false; continue; }
   score "$work/$b.cif" "$work/cif.out" "$work/cif.err"
+  check "$b: mmCIF, the fast reader reads what gemmi's document reads" "$agree" --fast "$work/$b.cif"
+  # The mmCIF that pairscore-residues writes, with its quality tables.
+  env DATADIR=data "$programs/pairscore-residues" --write-structure "$work/$b.coloured.cif" "$work/$b.cif" >/dev/null 2>&1 &&
+    check "$b: mmCIF written by pairscore-residues, both readers agree" "$agree" --fast "$work/$b.coloured.cif"
   check "$b: mmCIF, same total" cmp -s "$work/pdb.out" "$work/cif.out"
   if grep -q -E '^Unrecognized residue name: ( .{1,2}|.{1,2})$' "$work/pdb.err"; then
     # Residue names shorter than three letters (DNA's " DA") keep their blanks in
@@ -54,6 +60,7 @@ if command -v gemmi >/dev/null; then
     sed -E 's/^((ATOM  |HETATM).{72}).*/\1/' "$f" >"$work/$b.trimmed"
     gemmi convert --to=mmcif "$work/$b.trimmed" "$work/$b.gemmi.cif" 2>/dev/null || { check "$b: gemmi converts it" false; continue; }
     check "$b: gemmi's mmCIF has no group_PDB" test -z "$(grep -m1 '^_atom_site.group_PDB' "$work/$b.gemmi.cif")"
+    check "$b: gemmi's mmCIF, the fast reader reads what gemmi's document reads" "$agree" --fast "$work/$b.gemmi.cif"
     env DATADIR=data "$table" "$f" 2>/dev/null | tail -n +2 | cut -f2- >"$work/pdb.row"
     env DATADIR=data "$table" "$work/$b.gemmi.cif" 2>/dev/null | tail -n +2 | cut -f2- >"$work/gemmi.row"
     check "$b: gemmi's mmCIF gives the PDB text's table row" cmp -s "$work/pdb.row" "$work/gemmi.row" ||
@@ -79,6 +86,7 @@ expect_status "mmCIF without _atom_site: no atoms, like a PDB file without ATOM 
   "Warning, no ATOM records in file: $d/no_atom_site.cif" "$d/no_atom_site.cif"
 gzip -c "$d/ala_gly.cif" >"$work/ala_gly.cif.gz"
 expect_status "gzipped mmCIF" 0 "$work/ala_gly.cif.gz $ala_gly" "" "$work/ala_gly.cif.gz"
+check "gzipped mmCIF: both readers agree" "$agree" --fast "$work/ala_gly.cif.gz"
 { gzip -c tests/data/ala_gly.pdb; gzip -c tests/data/gly_ala.pdb; } >"$work/two_members.gz"
 env DATADIR=data "$pairscore" -V "$work/two_members.gz" 2>"$work/err" >/dev/null
 check "a gzip file of two members is read whole" grep -q '^number of atoms: 4$' "$work/err"
