@@ -10,6 +10,7 @@ double OrderedSum::value() const { return in_units_ ? static_cast<double>(units_
 OrderedSum::RunKernel OrderedSum::run_kernel(KernelSet kernels) {
 #if PAIRSCORE_X86_KERNELS
   if (kernels >= KernelSet::Avx512) return avx512_add_run_in_units;
+  if (kernels >= KernelSet::Avx2) return avx2_add_run_in_units;
 #endif
   (void)kernels;
   return nullptr;

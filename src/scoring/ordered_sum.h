@@ -54,6 +54,7 @@ class OrderedSum {
 
 #if PAIRSCORE_X86_KERNELS
 bool avx512_add_run_in_units(const float* values, int count, double per_unit, std::int64_t& units);
+bool avx2_add_run_in_units(const float* values, int count, double per_unit, std::int64_t& units);
 #endif
 
 }  // namespace pairscore

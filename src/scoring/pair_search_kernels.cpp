@@ -35,6 +35,7 @@ void portable_cells(const double* d2, int count, const int* column, int row, int
 PairSearchKernels pair_search_kernels(KernelSet kernels) {
 #if PAIRSCORE_X86_KERNELS
   if (kernels >= KernelSet::Avx512) return {avx512_hits, avx512_bins, avx512_cells, avx512_near_boxes};
+  if (kernels >= KernelSet::Avx2) return {avx2_hits, avx2_bins, avx2_cells, avx2_near_boxes};
 #endif
   (void)kernels;
   return {portable_hits, portable_bins, portable_cells, nullptr};

@@ -1,5 +1,5 @@
 #pragma once
-// The kernels of the pair search, portable and AVX-512. (Internal to the library.)
+// The kernels of the pair search, portable, AVX2 and AVX-512. (Internal to the library.)
 //
 // The kernels below compute squared distances as (dx*dx + dy*dy) + dz*dz with
 // dx = x[j] - xi, and distances as the square root of that, in IEEE double
@@ -33,6 +33,16 @@ struct PairSearchKernels {
 PairSearchKernels pair_search_kernels(KernelSet kernels);
 
 #if PAIRSCORE_X86_KERNELS
+// The same, four pairs at a time. The hit buffers must have room for four
+// more than the number of candidates, which the kernels may write beyond the
+// last hit.
+int avx2_hits(const double* x, const double* y, const double* z, const int* tag, const int* run_lo, const int* run_hi,
+              int runs, double xi, double yi, double zi, double cutoff_squared, int* hit_atom, double* hit_d2);
+void avx2_bins(const double* d2, int count, double* d, int* bin);
+void avx2_cells(const double* d2, int count, const int* column, int row, int* cell);
+unsigned avx2_near_boxes(const double* own_lo, const double* own_hi, const double* const lo[3],
+                         const double* const hi[3], double cutoff_squared);
+
 // The same, eight pairs at a time. The hit buffers must have room for eight
 // more than the number of candidates, which the kernels may write beyond the
 // last hit.

@@ -103,7 +103,7 @@ class OrderedSumKernels : public ::testing::TestWithParam<KernelSet> {
   }
 };
 
-INSTANTIATE_TEST_SUITE_P(Kernels, OrderedSumKernels, ::testing::Values(KernelSet::Avx512, KernelSet::Portable),
+INSTANTIATE_TEST_SUITE_P(Kernels, OrderedSumKernels, ::testing::Values(KernelSet::Avx512, KernelSet::Avx2, KernelSet::Portable),
                          [](const auto& info) { return pairscore::kernel_set_name(info.param); });
 
 TEST_P(OrderedSumKernels, IsBitIdenticalToAddingOneByOne) {
