@@ -29,10 +29,14 @@
 #include <vector>
 
 #include "folder_files.h"
+#include "io/processor.h"
+#include "scoring/ordered_sum.h"
+#include "scoring/pair_search.h"
 #include "pairscore/io/file_bytes.h"
 #include "plain.h"
 #include "pairscore/potential/kind_map.h"
 #include "pairscore/potential/pair_potential.h"
+#include "pairscore/potential/potential.h"
 #include "pairscore/scoring/scorer.h"
 #include "pairscore/structure/structure_reader.h"
 #include "synthetic.h"
@@ -262,6 +266,66 @@ void mmcif_against_pdb(const fs::path& large, const std::vector<std::string>& sm
   compare("small structures as mmCIF (" + std::to_string(batch.size()) + " files)", batch);
 }
 
+// How far the scorer is from the floor of its pair loop, per pair: for the
+// same structures, the search alone (every pair's table cell found), the
+// floor (the entries of the already-known cells gathered and added in pair
+// order, plainly and by the scorer's exact ordered sum), and the scorer.
+void pair_loop_floor(const std::string& what, const std::vector<std::string>& files, const ScoringTables& tables) {
+  StructureReader reader;
+  std::vector<Structure> structures(files.size());
+  for (std::size_t k = 0; k < files.size(); ++k) reader.read_file(files[k], structures[k]);
+  std::vector<std::vector<int>> rows(files.size()), columns(files.size());
+  std::vector<std::vector<int>> cells(files.size());
+  PairSearch search;
+  const PairRule rule{tables.form.min_separation, tables.form.max_distance};
+  std::size_t pairs = 0;
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    const Structure& s = structures[k];
+    for (int a = 0; a < s.natoms; ++a) {
+      const int kind = tables.kinds.kind_of_type[s.atom_type[a]];
+      rows[k].push_back(static_cast<int>(tables.energies.offset(kind, 0, 0)));
+      columns[k].push_back(static_cast<int>(tables.energies.offset(0, kind, 0)));
+    }
+    search.for_each_atom_cells(s, rule, rows[k].data(), columns[k].data(), [&](int, int count, const int* c) {
+      cells[k].insert(cells[k].end(), c, c + count);
+    });
+    pairs += cells[k].size();
+  }
+  const float* energy = tables.energies.values.data();
+  volatile double sink = 0;
+  const double search_only = median_seconds([&] {
+    for (std::size_t k = 0; k < files.size(); ++k)
+      search.for_each_atom_cells(structures[k], rule, rows[k].data(), columns[k].data(),
+                                 [&](int, int count, const int*) { sink = sink + count; });
+  }, repeats);
+  const double plain_floor = median_seconds([&] {
+    for (std::size_t k = 0; k < files.size(); ++k) {
+      double total = 0;
+      for (int c : cells[k]) total += static_cast<double>(energy[c]);
+      sink = sink + total;
+    }
+  }, repeats);
+  std::vector<float> entries;
+  const double exact_floor = median_seconds([&] {
+    for (std::size_t k = 0; k < files.size(); ++k) {
+      entries.resize(cells[k].size());
+      for (std::size_t h = 0; h < cells[k].size(); ++h) entries[h] = energy[cells[k][h]];
+      OrderedSum total;
+      for (std::size_t h = 0; h < entries.size(); h += 1024)
+        total.add(entries.data() + h, static_cast<int>(std::min<std::size_t>(1024, entries.size() - h)));
+      sink = sink + total.value();
+    }
+  }, repeats);
+  Scorer scorer;
+  const double scoring = median_seconds([&] {
+    for (const Structure& s : structures) sink = sink + scorer.score(s, tables);
+  }, repeats);
+  const double per_pair = 1e9 / static_cast<double>(pairs);
+  std::printf("%-52s %.2f M pairs: search %.2f ns, floor %.2f ns (ordered sum %.2f ns), scorer %.2f ns a pair\n",
+              what.c_str(), static_cast<double>(pairs) / 1e6, search_only * per_pair, plain_floor * per_pair,
+              exact_floor * per_pair, scoring * per_pair);
+}
+
 void report_paired(const std::string& what, const PairedRuns& runs) {
   std::printf("%-52s fast %10.3f ms   plain %10.3f ms   plain/fast %6.1f (paired)\n", what.c_str(), runs.fast * 1e3,
               runs.plain * 1e3, runs.ratio);
@@ -279,7 +343,7 @@ int main(int argc, char** argv) {
   bool skip_plain_100k = false;
   int cpu = sched_getcpu();
   fs::path structures = "../shared/structures";
-  std::string only;  // one section: start-up, synthetic, complexes, real or mmcif
+  std::string only;  // one section: start-up, synthetic, complexes, real, floor or mmcif
   for (int k = 1; k < argc; ++k) {
     if (std::strcmp(argv[k], "--structures") == 0 && k + 1 < argc) structures = argv[++k];
     if (std::strcmp(argv[k], "--repeat") == 0 && k + 1 < argc) repeats = std::max(1, std::atoi(argv[++k]));
@@ -299,7 +363,9 @@ int main(int argc, char** argv) {
   const fs::path work = fs::temp_directory_path() / ("pairscore-bench-" + std::to_string(getpid()));
   fs::create_directories(work / "synthetic167");
   fs::create_directories(work / "batch");
-  std::printf("pairscore-bench: median of %d runs, all on processor %d\n\n", repeats, cpu);
+  std::printf("pairscore-bench: median of %d runs, all on processor %d, %s kernels (PAIRSCORE_KERNELS=portable\n"
+              "or =avx2 in the environment forces fewer, for this program and the ones it runs)\n\n",
+              repeats, cpu, kernel_set_name(processor().kernels));
 
   // Start-up: the kind map, the counts and the energies.
   Tables bundled;
@@ -434,8 +500,23 @@ int main(int argc, char** argv) {
   }
   if (wants("real")) {
     paired("decoys-small/ and bundled decoys (" + std::to_string(decoys.size()) + "), one process", decoys);
+    // A batch as a ranking run has it: several hundred small structures in one process.
+    std::vector<std::string> batch;
+    while (batch.size() < 600) {
+      batch.insert(batch.end(), small.begin(), small.end());
+      batch.insert(batch.end(), decoys.begin(), decoys.end());
+    }
+    paired("batch of " + std::to_string(batch.size()) + " (train/ small and decoys, repeated), one process", batch);
     std::printf("%-52s %.1f MB\n", "peak memory, pairscore on 4AT1",
                 peak_memory_of(self, {fast_binary, large.string()}, "data", work) / 1024.0);
+  }
+  if (wants("floor")) {
+    std::printf("\n");
+    const Potential shipped = Potential::load_directory("data", true, Log::quiet());
+    pair_loop_floor("4AT1", {large.string()}, shipped.tables());
+    std::vector<std::string> batch = small;
+    batch.insert(batch.end(), decoys.begin(), decoys.end());
+    pair_loop_floor("train/ small and decoys (" + std::to_string(batch.size()) + ")", batch, shipped.tables());
   }
   if (wants("mmcif")) {
     std::vector<std::string> batch = small;
