@@ -102,46 +102,17 @@ void PairSearch::find_near_blocks(int block) {
   }
 }
 
-void PairSearch::gather_near_boxes() {
-  const std::size_t padded = (near_blocks_.size() + SuperBlockSize - 1) / SuperBlockSize * SuperBlockSize;
-  for (int axis = 0; axis < 3; ++axis) {
-    near_lo_[axis].assign(padded, std::numeric_limits<double>::infinity());
-    near_hi_[axis].assign(padded, -std::numeric_limits<double>::infinity());
-    for (std::size_t k = 0; k < near_blocks_.size(); ++k) {
-      near_lo_[axis][k] = box_lo_[axis][static_cast<std::size_t>(near_blocks_[k])];
-      near_hi_[axis][k] = box_hi_[axis][static_cast<std::size_t>(near_blocks_[k])];
-    }
-  }
-}
-
-void PairSearch::find_atom_runs(int i) {
+void PairSearch::find_near_runs() {
+  const int n = static_cast<int>(original_.size());
   run_lo_.clear();
   run_hi_.clear();
-  const int n = static_cast<int>(original_.size());
-  const int first = first_scored_[i];  // only atoms of later residues that the rule scores
-  const double point[3] = {x_[i], y_[i], z_[i]};
-  const Box atom{{point[0], point[1], point[2]}, {point[0], point[1], point[2]}};
-  const int count = static_cast<int>(near_blocks_.size());
-  for (int chunk = 0; chunk < count; chunk += SuperBlockSize) {
-    unsigned near = 0;
-    if (kernels_.near_boxes) {
-      const double* lo[3] = {near_lo_[0].data() + chunk, near_lo_[1].data() + chunk, near_lo_[2].data() + chunk};
-      const double* hi[3] = {near_hi_[0].data() + chunk, near_hi_[1].data() + chunk, near_hi_[2].data() + chunk};
-      near = kernels_.near_boxes(point, point, lo, hi, cutoff_squared_);
-    } else {
-      for (int k = 0; k < SuperBlockSize && chunk + k < count; ++k)
-        near |= static_cast<unsigned>(gap_squared(atom, boxes_[near_blocks_[chunk + k]]) < cutoff_squared_) << k;
-    }
-    for (; near; near &= near - 1) {
-      const int block = near_blocks_[chunk + __builtin_ctz(near)];
-      const int lo = std::max(block * BlockSize, first), hi = std::min(n, (block + 1) * BlockSize);
-      if (lo >= hi) continue;
-      if (!run_hi_.empty() && run_hi_.back() == lo)
-        run_hi_.back() = hi;
-      else {
-        run_lo_.push_back(lo);
-        run_hi_.push_back(hi);
-      }
+  for (int other : near_blocks_) {
+    const int lo = other * BlockSize, hi = std::min(n, lo + BlockSize);
+    if (!run_hi_.empty() && run_hi_.back() == lo)
+      run_hi_.back() = hi;
+    else {
+      run_lo_.push_back(lo);
+      run_hi_.push_back(hi);
     }
   }
 }
@@ -182,11 +153,16 @@ void PairSearch::prepare_separation(const Structure& structure, int min_separati
 }
 
 int PairSearch::find_hits(int i) {
-  find_atom_runs(i);
-  int runs = static_cast<int>(run_lo_.size());
+  // Only atoms of later residues that the rule scores: runs start at the first of them.
+  const int first = first_scored_[i];
+  int skip = 0;
+  while (skip < static_cast<int>(run_hi_.size()) && run_hi_[skip] <= first) ++skip;
+  int runs = static_cast<int>(run_lo_.size()) - skip;
   if (runs == 0) return 0;
-  const int* lo = run_lo_.data();
-  const int* hi = run_hi_.data();
+  const int saved_lo = run_lo_[skip];
+  run_lo_[skip] = std::max(saved_lo, first);
+  const int* lo = run_lo_.data() + skip;
+  const int* hi = run_hi_.data() + skip;
   if (scattered_[i] >= 0) {
     // The runs without the atoms left out.
     clipped_lo_.clear();
@@ -213,6 +189,7 @@ int PairSearch::find_hits(int i) {
   }
   const int hits = kernels_.hits(x_.data(), y_.data(), z_.data(), tag_.data(), lo, hi, runs, x_[i], y_[i], z_[i],
                                  cutoff_squared_, hit_atom_.data(), hit_d2_.data());
+  run_lo_[skip] = saved_lo;
   return hits;
 }
 

@@ -77,17 +77,13 @@ class PairSearch {
   // (a chain that changes and comes back within the separation), the atoms
   // to leave out.
   void prepare_separation(const Structure& structure, int min_separation);
-  // each_atom(i) for each searched atom i in ascending order, with its
-  // block's near blocks found.
+  // each_atom(i) for each searched atom i in ascending order, with the runs
+  // of its block's near blocks found.
   template <typename EachAtom>
   void for_each_searched_atom(EachAtom&& each_atom);
   void find_near_blocks(int block);
-  // Their boxes axis by axis, padded to whole superblocks with empty boxes.
-  void gather_near_boxes();
-  // The atoms of the near blocks that atom i may have a pair with (the
-  // blocks whose box is within the cutoff of the atom itself), from its
-  // first scored atom on, as runs of consecutive atoms.
-  void find_atom_runs(int i);
+  // The near blocks as runs of consecutive atoms.
+  void find_near_runs();
   // Finds, for atom i, the later atoms of later residues within the cutoff
   // squared, in ascending order: their tags and squared distances; returns
   // their number.
@@ -112,7 +108,6 @@ class PairSearch {
   std::vector<double> box_lo_[3], box_hi_[3];  // boxes_ axis by axis, whole superblocks
   std::vector<int> near_super_first_, near_super_;  // superblocks near each, by superblock
   std::vector<int> near_blocks_;
-  std::vector<double> near_lo_[3], near_hi_[3];  // their boxes axis by axis
   std::vector<int> run_lo_, run_hi_;
   std::vector<int> hit_atom_, hit_bin_;
   std::vector<double> hit_d2_, hit_d_;
@@ -132,7 +127,7 @@ void PairSearch::for_each_searched_atom(EachAtom&& each_atom) {
   const int nblocks = static_cast<int>(boxes_.size());
   for (int block = 0; block < nblocks; ++block) {
     find_near_blocks(block);
-    gather_near_boxes();
+    find_near_runs();
     const int block_end = std::min(n, (block + 1) * BlockSize);
     for (int i = block * BlockSize; i < block_end; ++i) each_atom(i);
   }
