@@ -36,7 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static Scorer scorer;
   const int verbosity = size % 3 == 0;
   const Log log = fuzz::log_at(verbosity);
-  const bool read = reader.read_bytes(std::string_view(reinterpret_cast<const char*>(data), size), structure, log);
+  ReadOptions options;
+  options.log = log;
+  options.aliases = size % 2 == 0;
+  const bool read =
+      reader.read_bytes(std::string_view(reinterpret_cast<const char*>(data), size), structure, options).ok();
   FUZZ_CHECK(read || structure.natoms == 0);
   FUZZ_CHECK(structure.natoms == static_cast<int>(structure.atom_xyz.size()));
   for (int a = 0; a < structure.natoms; ++a) {

@@ -38,7 +38,7 @@ const char* parse_with_strtod(const char* p, const char* end, double& value) {
   const std::size_t length = static_cast<std::size_t>(end - p);
   char short_copy[256];
   if (length < sizeof short_copy) {
-    std::memcpy(short_copy, p, length);
+    if (length) std::memcpy(short_copy, p, length);  // an empty text may have no bytes at all
     short_copy[length] = '\0';
     return parse_terminated(p, short_copy, value);
   }

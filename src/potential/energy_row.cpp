@@ -9,6 +9,7 @@ using RatioKernel = void (*)(const double* ratio, float* out);
 RatioKernel ratio_kernel() {
 #if PAIRSCORE_X86_KERNELS
   if (use_kernels(KernelSet::Avx512)) return avx512_energies_of_ratios;
+  if (use_kernels(KernelSet::Avx2)) return avx2_energies_of_ratios;
 #endif
   return portable_energies_of_ratios;
 }

@@ -47,16 +47,17 @@ inline double bin_energy(double count, double reference_count, double scale, dou
 // The single-precision energies of one kind pair's bins:
 // out[b] = (float) bin_energy(count[b], reference, scale[b], pseudocount)
 // for the bins below `scored_bins`, and 0 for the others. The logarithms are
-// taken with the AVX-512 kernel where the processor has it, else one by one:
+// taken with the AVX-512 or AVX2 kernel where the processor has it, else one by one:
 // the same bits.
 void energy_row(const double* count, double reference, const double* scale, double pseudocount, int scored_bins,
                 float* out);
 
 // out[b] = (float) energy_of_ratio(ratio[b]) for all DistanceBinCount bins:
-// one by one, and (x86-64) eight at a time.
+// one by one, and (x86-64) four or eight at a time.
 void portable_energies_of_ratios(const double* ratio, float* out);
 #if PAIRSCORE_X86_KERNELS
 void avx512_energies_of_ratios(const double* ratio, float* out);
+void avx2_energies_of_ratios(const double* ratio, float* out);
 #endif
 
 }  // namespace pairscore

@@ -97,6 +97,7 @@ TEST(MmcifFastReader, SyntaxCornersReadAsGemmiReadsThem) {
        Header + "# caf\xc3\xa9\nATOM 1 N 'N\xc3\xa9' . ALA A 1 1 ? 1 2 3 1 A 1\n" + rows},
       {"missing values and quoted ? and .",
        Header + "ATOM 1 N N ? ALA A 1 '?' . 1 2 3 1 A 1\nATOM 2 C CA '.' ALA A 1 '.' ? 1 2 4 1 A 1\n" + rows},
+      {"missing coordinates", Header + "ATOM 1 N N . ALA A 1 1 ? ? 2 3 1 A 1\nATOM 2 C CA . ALA A 1 1 ? 1 . 3 1 A 1\n" + rows},
       {"no group column: the entity decides (loop)",
        "data_e\nloop_\n_entity.id\n_entity.type\n1 polymer\n2 water\n3 non-polymer\n"
        "loop_\n_atom_site.label_entity_id\n_atom_site.label_atom_id\n_atom_site.label_comp_id\n_atom_site.Cartn_x\n"

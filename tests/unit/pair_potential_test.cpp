@@ -160,13 +160,19 @@ TEST(PairPotential, BothReadingsOfACountFileGiveTheSameTable) {
 namespace pairscore {
 namespace {
 
-// The energies eight at a time are the energies one by one, bit for bit: the
-// ratios of the shipped counts and of random ones (whole numbers of every
-// size, fractions, zeros, pairs without reference counts), pooled and not,
-// with and without a pseudocount.
-TEST(PairPotential, VectorKernelGivesTheSameBitsAsTheLibraryLog) {
+// The energies eight or four at a time are the energies one by one, bit for
+// bit: the ratios of the shipped counts and of random ones (whole numbers of
+// every size, fractions, zeros, pairs without reference counts), pooled and
+// not, with and without a pseudocount.
+class EnergyKernels : public ::testing::TestWithParam<KernelSet> {};
+
+INSTANTIATE_TEST_SUITE_P(Kernels, EnergyKernels, ::testing::Values(KernelSet::Avx512, KernelSet::Avx2),
+                         [](const auto& info) { return kernel_set_name(info.param); });
+
+TEST_P(EnergyKernels, GiveTheSameBitsAsTheLibraryLog) {
 #if PAIRSCORE_X86_KERNELS
-  if (!use_kernels(KernelSet::Avx512)) GTEST_SKIP() << "no AVX-512 on this processor";
+  if (!use_kernels(GetParam())) GTEST_SKIP() << "this processor has no " << kernel_set_name(GetParam()) << " kernels";
+  const auto kernel = GetParam() == KernelSet::Avx512 ? avx512_energies_of_ratios : avx2_energies_of_ratios;
   KindMapTable kinds;
   PairCountTable shipped;
   ASSERT_TRUE(testing::parse_shipped_potential(kinds, shipped));
@@ -197,7 +203,7 @@ TEST(PairPotential, VectorKernelGivesTheSameBitsAsTheLibraryLog) {
             for (int b = 0; b < DistanceBinCount; ++b)
               ratio[b] = count_ratio(row[b], scale[b] * row[ReferenceBin], pseudocount);
             float vector[DistanceBinCount], portable[DistanceBinCount];
-            avx512_energies_of_ratios(ratio, vector);
+            kernel(ratio, vector);
             portable_energies_of_ratios(ratio, portable);
             ASSERT_EQ(std::memcmp(vector, portable, sizeof vector), 0)
                 << "kinds " << i << ", " << j << (pooled ? " pooled" : " apart") << ", pseudocount " << pseudocount;
