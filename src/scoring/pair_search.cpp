@@ -23,6 +23,14 @@ void PairSearch::prepare(const Structure& structure, const PairRule& rule, const
     z_.push_back(xyz[2]);
   }
   const int n = static_cast<int>(original_.size());
+  // Room past the last atom, so that the vector kernels read whole vectors at
+  // the end of a run (the lanes past it are never hits).
+  for (int pad = 0; pad < KernelPadding; ++pad) {
+    tag_.push_back(0);
+    x_.push_back(0);
+    y_.push_back(0);
+    z_.push_back(0);
+  }
   prepare_separation(structure, rule.min_separation);
 
   boxes_.clear();

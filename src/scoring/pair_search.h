@@ -64,6 +64,7 @@ class PairSearch {
  private:
   static constexpr int BlockSize = 16;
   static constexpr int SuperBlockSize = 16;  // blocks
+  static constexpr int KernelPadding = 8;     // coordinates past the last atom
   struct Box {
     double lo[3];
     double hi[3];

@@ -49,20 +49,10 @@ __attribute__((target("avx2"), always_inline)) inline int avx2_hits_step(const d
                                                                          int valid, __m256d vx, __m256d vy, __m256d vz,
                                                                          __m256d cutoff_squared, int* hit_atom,
                                                                          double* hit_d2) {
-  __m256d px, py, pz;
-  __m128i tags;
-  if (valid == 4) {
-    px = _mm256_loadu_pd(x + j);
-    py = _mm256_loadu_pd(y + j);
-    pz = _mm256_loadu_pd(z + j);
-    tags = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tag + j));
-  } else {
-    const __m256i lanes = first_lanes64(valid);
-    px = _mm256_maskload_pd(x + j, lanes);
-    py = _mm256_maskload_pd(y + j, lanes);
-    pz = _mm256_maskload_pd(z + j, lanes);
-    tags = _mm_maskload_epi32(tag + j, first_lanes32(valid));
-  }
+  // Whole vectors even at the end of a run: the coordinates have room past
+  // the last atom, and the lanes past `valid` are no hits.
+  const __m256d px = _mm256_loadu_pd(x + j), py = _mm256_loadu_pd(y + j), pz = _mm256_loadu_pd(z + j);
+  const __m128i tags = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tag + j));
   const __m256d dx = _mm256_sub_pd(px, vx);
   const __m256d dy = _mm256_sub_pd(py, vy);
   const __m256d dz = _mm256_sub_pd(pz, vz);

@@ -35,7 +35,8 @@ PairSearchKernels pair_search_kernels(KernelSet kernels);
 #if PAIRSCORE_X86_KERNELS
 // The same, four pairs at a time. The hit buffers must have room for four
 // more than the number of candidates, which the kernels may write beyond the
-// last hit.
+// last hit, and the coordinates and tags room for three past the last run's
+// end, which the kernels read (and leave out).
 int avx2_hits(const double* x, const double* y, const double* z, const int* tag, const int* run_lo, const int* run_hi,
               int runs, double xi, double yi, double zi, double cutoff_squared, int* hit_atom, double* hit_d2);
 void avx2_bins(const double* d2, int count, double* d, int* bin);
