@@ -137,6 +137,18 @@ const char* whole_number_blocks(const char* p, const char* end, double* out, std
     if ((white | digits) != ~std::uint64_t{0}) return p;
     // p is at white space or at the start of a number: a digit at bit 0 starts one.
     std::uint64_t starts = digits & ~(digits << 1);
+    if ((digits & (digits >> 1)) == 0) {
+      // Only numbers of one digit (the zeros of a sparse count table): each
+      // is its digit. One in the last byte may go on past the block.
+      const int open = static_cast<int>(digits >> 63);
+      const std::uint64_t numbers = starts & ~(static_cast<std::uint64_t>(open) << 63);
+      if (count + __builtin_popcountll(numbers) < capacity) {
+        for (std::uint64_t rest = numbers; rest; rest &= rest - 1)
+          out[count++ * stride] = static_cast<double>(p[__builtin_ctzll(rest)] - '0');
+        p += 64 - open;
+        continue;
+      }
+    }
     int done = 64;  // bytes fully read: all of them when no number is left open
     while (starts) {
       const int start = __builtin_ctzll(starts);

@@ -147,9 +147,13 @@ TEST_P(NumberRowKernels, LongRowsMatchRepeatedStrtod) {
   for (int round = 0; round < 3000; ++round) {
     std::string row;
     const int tokens = 1 + static_cast<int>(random() % 400);
+    // A third of the rows mostly of one-digit numbers, as a sparse count table is.
+    const bool sparse = round % 3 == 0;
     for (int t = 0; t < tokens; ++t) {
       row += separators[random() % 8];
-      const int digits = random() % 10 == 0 ? 1 + static_cast<int>(random() % 20) : 1 + static_cast<int>(random() % 9);
+      const int digits = sparse && random() % 50 != 0 ? 1
+                         : random() % 10 == 0     ? 1 + static_cast<int>(random() % 20)
+                                                  : 1 + static_cast<int>(random() % 9);
       for (int k = 0; k < digits; ++k) row += static_cast<char>('0' + random() % 10);
       if (random() % 600 == 0) row += ".5";
       if (random() % 800 == 0) row += " -3";
