@@ -6,7 +6,15 @@ namespace pairscore {
 
 namespace {
 
+// A value of at most eight characters such as "-12.345" through the reader of
+// PDB text's coordinate fields (the same value as strtod gives), right-aligned
+// in a field of its own; any other through parse_double.
 bool read_coordinate(std::string_view text, double& out) {
+  if (text.size() <= 8 && !text.empty()) {
+    char field[9] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    text.copy(field + 8 - text.size(), text.size());
+    if (parse_fixed_decimal(field, field + 9, out)) return true;
+  }
   return parse_double(text.data(), text.data() + text.size(), out) != nullptr;
 }
 
@@ -56,9 +64,14 @@ void AtomSiteReader::add(const AtomSiteRow& row, int index) {
     any_hetero_ = true;
     return;
   }
-  position_.clear();
-  for (std::string_view part : {chain, number, insertion}) (position_ += part) += '\0';
-  if (!conformers_.keep(position_, row[AltId])) {
+  // The position (chain, number, insertion code) as one key, only for atoms
+  // with an alternate location and for the records.
+  const bool keyed = !row[AltId].empty() || options_.records;
+  if (keyed) {
+    position_.clear();
+    for (std::string_view part : {chain, number, insertion}) (position_ += part) += '\0';
+  }
+  if (!row[AltId].empty() && !conformers_.keep(position_, row[AltId])) {
     ++structure_.alternates_skipped;
     if (options_.records) {
       const auto chosen = residue_at_.find(position_);

@@ -40,17 +40,22 @@ std::array<bool, AtomSiteColumnCount> AtomSiteScan::present() const {
   return present;
 }
 
+std::string_view AtomSiteScan::value_of(std::string_view text, std::uint64_t place) {
+  const std::size_t start = place & StartBits, length = place >> LengthShift;
+  return length ? text.substr(start, length) : cif_value_at(text, start);
+}
+
 void AtomSiteScan::read_row(std::string_view text, int index, AtomSiteRow& row) const {
   row.fill({});
   const std::size_t* starts = value_starts.data() + static_cast<std::size_t>(index) * used.size();
   for (std::size_t k = 0; k < used.size(); ++k)
-    row[static_cast<std::size_t>(used[k])] = cif_unquoted(cif_value_at(text, starts[k]));
+    row[static_cast<std::size_t>(used[k])] = cif_unquoted(value_of(text, starts[k]));
 }
 
 std::string_view AtomSiteScan::model_number(std::string_view text, int index) const {
   if (model_slot_ < 0) return {};
   return cif_unquoted(
-      cif_value_at(text, value_starts[static_cast<std::size_t>(index) * used.size() + static_cast<std::size_t>(model_slot_)]));
+      value_of(text, value_starts[static_cast<std::size_t>(index) * used.size() + static_cast<std::size_t>(model_slot_)]));
 }
 
 std::optional<AtomSiteScan> scan_atom_site(std::string_view text) {
@@ -97,21 +102,21 @@ std::optional<AtomSiteScan> scan_atom_site(std::string_view text) {
           scan.used.push_back(r);
         }
       scan.found = scan.column[X] >= 0 && scan.column[Y] >= 0 && scan.column[Z] >= 0;
-      token = read_loop_values(text, first, lexer, [&](std::size_t start) {
-        if (role[column] >= 0) scan.value_starts.push_back(start);
+      token = read_loop_values(text, first, lexer, [&](std::size_t start, std::size_t length) {
+        if (role[column] >= 0) scan.value_starts.push_back(AtomSiteScan::value_place(start, length));
         next_column();
       });
     } else if (const int id_column = tag_index(loop_tags, "_entity.id"); id_column >= 0) {
       entity_loop = true;
       const int type_column = tag_index(loop_tags, "_entity.type");
-      token = read_loop_values(text, first, lexer, [&](std::size_t start) {
+      token = read_loop_values(text, first, lexer, [&](std::size_t start, std::size_t) {
         if (column == 0) entity_rows.emplace_back();
         if (static_cast<int>(column) == id_column) entity_rows.back().first = cif_value_at(text, start);
         if (static_cast<int>(column) == type_column) entity_rows.back().second = cif_value_at(text, start);
         next_column();
       });
     } else {
-      token = read_loop_values(text, first, lexer, [&](std::size_t) { next_column(); });
+      token = read_loop_values(text, first, lexer, [&](std::size_t, std::size_t) { next_column(); });
     }
     if (column != 0) return std::nullopt;  // gemmi: wrong number of values in the loop
   }

@@ -2,6 +2,7 @@
 // The _atom_site loop of mmCIF text found straight from the bytes, without
 // building a CIF document. (Internal to the library.)
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -22,9 +23,16 @@ struct AtomSiteScan {
     return none;
   }();
   // The reader's columns that the loop has, in the loop's order, and where
-  // each row's values of them start (rows() times their number).
+  // each row's values of them are (rows() times their number): each value's
+  // start, and its length where the scan saw its end, in one number.
   std::vector<int> used;
-  std::vector<std::size_t> value_starts;
+  std::vector<std::uint64_t> value_starts;
+
+  static constexpr int LengthShift = 48;
+  static constexpr std::uint64_t StartBits = (std::uint64_t{1} << LengthShift) - 1;
+  static std::uint64_t value_place(std::size_t start, std::size_t length) {
+    return (length >> (64 - LengthShift)) ? start : start | (static_cast<std::uint64_t>(length) << LengthShift);
+  }
 
   int rows() const { return used.empty() ? 0 : static_cast<int>(value_starts.size() / used.size()); }
   std::array<bool, AtomSiteColumnCount> present() const;
@@ -39,6 +47,8 @@ struct AtomSiteScan {
  private:
   friend std::optional<AtomSiteScan> scan_atom_site(std::string_view text);
   int model_slot_ = -1;  // where the model number is among `used`
+  // The raw value at a place of value_starts.
+  static std::string_view value_of(std::string_view text, std::uint64_t place);
 };
 
 // Scans `text`, mmCIF of one data block; nothing when the text goes beyond

@@ -121,6 +121,9 @@ TEST(MmcifFastReader, SyntaxCornersReadAsGemmiReadsThem) {
 TEST(MmcifFastReader, ValuesAtEveryOffsetOfABlock) {
   const std::vector<std::string> tricky = {
       "ATOM 1 N 'O5'' . ALA A 1 1 ? 1 2 3 1 A 1",       // a quote inside a quoted value
+      "ATOM 1 N \"O5'\" . ALA A 1 1 ? 1 2 3 1 '' 1",     // double quotes; an empty quoted value
+      "ATOM 1 N 'N'#' . ALA A 1 1 ? 1 2 3 1 A 1\n. ALA A 1 1 ? 1 2 3 1 A 1",  // a quote closed before a comment
+      "ATOM 1 N 'N x' . ALA A 1 1 ? 1 2 3 1 A 1",       // white space inside a quoted value
       "ATOM 1 N N . ALA A 1 1 ? 1 2 3 1 A 1 # comment",  // a comment after a row
       "ATOM 1 N\n;N\n;\n. ALA A 1 1 ? 1 2 3 1 A 1",       // a text field
       "ATOM 1 N N_x . ALA A 1 1 ? 1 2 3 1 A 1",         // an underscore inside a value
