@@ -12,7 +12,7 @@ namespace {
 bool read_coordinate(std::string_view text, double& out) {
   if (text.size() <= 8 && !text.empty()) {
     char field[9] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-    text.copy(field + 8 - text.size(), text.size());
+    for (std::size_t k = 0; k < text.size(); ++k) field[8 - text.size() + k] = text[k];
     if (parse_fixed_decimal(field, field + 9, out)) return true;
   }
   return parse_double(text.data(), text.data() + text.size(), out) != nullptr;
@@ -37,7 +37,7 @@ bool AtomSiteReader::is_atom_row(const AtomSiteRow& row) const {
   if (options_.aliases && either(row, LabelComp, AuthComp) == "MSE") return true;
   if (present_[Group]) return row[Group] == "ATOM";
   if (!entities_ || !present_[EntityId]) return true;
-  const std::string entity(row[EntityId]);
+  const std::string_view entity = row[EntityId];
   return entities_->polymers.count(entity) > 0 || entities_->known.count(entity) == 0;
 }
 
@@ -96,7 +96,7 @@ void AtomSiteReader::add(const AtomSiteRow& row, int index) {
 }
 
 void read_atom_site_table(int rows, const std::array<bool, AtomSiteColumnCount>& present,
-                          const EntityTypes* entities, const std::function<std::string(int)>& model_of,
+                          const EntityTypes* entities, const std::function<std::string_view(int)>& model_of,
                           const std::function<void(int, AtomSiteRow&)>& read_row, Structure& structure,
                           const ReadOptions& options, const ModelSink& sink) {
   const AtomSiteModels models = atom_site_models(rows, model_of);

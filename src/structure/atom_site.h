@@ -2,6 +2,7 @@
 // What is read of the _atom_site rows of mmCIF, whoever parses the CIF
 // syntax. (Internal to the library.)
 #include <array>
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -29,7 +30,7 @@ inline constexpr std::array<std::string_view, AtomSiteColumnCount> AtomSiteTags 
 
 // The entities of a file's _entity table: all of them, and those of type "polymer".
 struct EntityTypes {
-  std::set<std::string> known, polymers;
+  std::set<std::string, std::less<>> known, polymers;
 };
 
 // The values of one row, unquoted, "" for a missing value ('?' or '.') and
@@ -43,20 +44,21 @@ struct AtomSiteModels {
   std::vector<std::vector<int>> rows;
 };
 
-// The models of `rows` rows whose model numbers number_of(row) gives.
+// The models of `rows` rows whose model numbers number_of(row) gives (a
+// view that needs to last only until the next call).
 template <typename NumberOf>
 AtomSiteModels atom_site_models(int rows, NumberOf&& number_of) {
   AtomSiteModels models;
   std::string last;
   std::size_t current = 0;
   for (int row = 0; row < rows; ++row) {
-    const std::string number = number_of(row);
+    const std::string_view number = number_of(row);
     if (models.numbers.empty() || number != last) {
       // Models are usually contiguous; a number seen before continues its model.
       current = 0;
       while (current < models.numbers.size() && models.numbers[current] != number) ++current;
       if (current == models.numbers.size()) {
-        models.numbers.push_back(number);
+        models.numbers.emplace_back(number);
         models.rows.emplace_back();
       }
       last = number;
@@ -101,10 +103,11 @@ class AtomSiteReader {
 };
 
 // Reads the models of an _atom_site table of `rows` rows into `structure`,
-// handing each to `sink`: row `index` is model_of(index)'s, and
-// read_row(index, row) fills its values.
+// handing each to `sink`: row `index` is model_of(index)'s (a view that
+// needs to last only until the next call), and read_row(index, row) fills
+// its values.
 void read_atom_site_table(int rows, const std::array<bool, AtomSiteColumnCount>& present,
-                          const EntityTypes* entities, const std::function<std::string(int)>& model_of,
+                          const EntityTypes* entities, const std::function<std::string_view(int)>& model_of,
                           const std::function<void(int, AtomSiteRow&)>& read_row, Structure& structure,
                           const ReadOptions& options, const ModelSink& sink);
 

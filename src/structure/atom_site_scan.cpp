@@ -58,10 +58,12 @@ std::string_view AtomSiteScan::model_number(std::string_view text, int index) co
       value_of(text, value_starts[static_cast<std::size_t>(index) * used.size() + static_cast<std::size_t>(model_slot_)]));
 }
 
-std::optional<AtomSiteScan> scan_atom_site(std::string_view text) {
+std::optional<AtomSiteScan> scan_atom_site(std::string_view text, std::vector<std::uint64_t>&& places) {
   CifLexer lexer(text);
   if (lexer.next() != CifToken::DataBlock) return std::nullopt;
   AtomSiteScan scan;
+  scan.value_starts = std::move(places);
+  scan.value_starts.clear();
   std::vector<std::string_view> tags;  // every tag of the block
   // The _entity table as pairs, or the id and type of each row of its loop.
   std::optional<std::string_view> entity_id, entity_type;
@@ -92,10 +94,24 @@ std::optional<AtomSiteScan> scan_atom_site(std::string_view text) {
     if (tag_index(loop_tags, "_atom_site.Cartn_x") >= 0) {
       // Which of the reader's columns each of the loop's is.
       std::vector<int> role(width, -1);
-      for (std::size_t k = 0; k < AtomSiteTags.size(); ++k) {
+      for (std::size_t k = 0; k < AtomSiteTags.size(); ++k)
         scan.column[k] = tag_index(loop_tags, "_atom_site." + std::string(AtomSiteTags[k]));
-        if (scan.column[k] >= 0) role[static_cast<std::size_t>(scan.column[k])] = static_cast<int>(k);
-      }
+      // Of two columns for the same thing the reader takes the first the loop
+      // has, and the entity only without a group column: the others' values
+      // are not looked at.
+      auto read = [&](AtomSiteColumn c) {
+        switch (c) {
+          case AuthComp: return scan.column[LabelComp] < 0;
+          case LabelAtom: return scan.column[AuthAtom] < 0;
+          case LabelAsym: return scan.column[AuthAsym] < 0;
+          case LabelSeq: return scan.column[AuthSeq] < 0;
+          case EntityId: return scan.column[Group] < 0;
+          default: return true;
+        }
+      };
+      for (std::size_t k = 0; k < AtomSiteTags.size(); ++k)
+        if (scan.column[k] >= 0 && read(static_cast<AtomSiteColumn>(k)))
+          role[static_cast<std::size_t>(scan.column[k])] = static_cast<int>(k);
       for (int r : role)
         if (r >= 0) {
           if (r == ModelNumber) scan.model_slot_ = static_cast<int>(scan.used.size());
@@ -138,15 +154,22 @@ std::optional<AtomSiteScan> scan_atom_site(std::string_view text) {
   return scan;
 }
 
-bool read_mmcif_fast(std::string_view text, Structure& structure, const ReadOptions& options, const ModelSink& sink) {
-  const std::optional<AtomSiteScan> scan = scan_atom_site(text);
+bool read_mmcif_fast(std::string_view text, Structure& structure, const ReadOptions& options, const ModelSink& sink,
+                     std::vector<std::uint64_t>& places) {
+  std::optional<AtomSiteScan> scan = scan_atom_site(text, std::move(places));
   if (!scan) return false;
+  // The places' room is kept for the next text.
+  struct GiveBack {
+    std::optional<AtomSiteScan>& scan;
+    std::vector<std::uint64_t>& places;
+    ~GiveBack() { places = std::move(scan->value_starts); }
+  } give_back{scan, places};
   if (!scan->found) {
     structure.clear();
     sink(structure);
     return true;
   }
-  const auto model_of = [&](int index) { return std::string(scan->model_number(text, index)); };
+  const auto model_of = [&](int index) { return scan->model_number(text, index); };
   const auto read_row = [&](int index, AtomSiteRow& row) { scan->read_row(text, index, row); };
   read_atom_site_table(scan->rows(), scan->present(),
                        scan->entities ? &*scan->entities : nullptr, model_of, read_row, structure, options, sink);

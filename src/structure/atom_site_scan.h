@@ -45,7 +45,7 @@ struct AtomSiteScan {
   std::optional<EntityTypes> entities;
 
  private:
-  friend std::optional<AtomSiteScan> scan_atom_site(std::string_view text);
+  friend std::optional<AtomSiteScan> scan_atom_site(std::string_view text, std::vector<std::uint64_t>&& places);
   int model_slot_ = -1;  // where the model number is among `used`
   // The raw value at a place of value_starts.
   static std::string_view value_of(std::string_view text, std::uint64_t place);
@@ -54,7 +54,8 @@ struct AtomSiteScan {
 // Scans `text`, mmCIF of one data block; nothing when the text goes beyond
 // what the scan reads exactly as gemmi's CIF parser does (several data
 // blocks, save frames, an _atom_site table written as pairs, a tag that
-// appears twice, a syntax error): such a text is for gemmi to read.
-std::optional<AtomSiteScan> scan_atom_site(std::string_view text);
+// appears twice, a syntax error): such a text is for gemmi to read. The
+// value places go into `places` (whose room it reuses).
+std::optional<AtomSiteScan> scan_atom_site(std::string_view text, std::vector<std::uint64_t>&& places = {});
 
 }  // namespace pairscore

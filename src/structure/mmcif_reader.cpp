@@ -65,9 +65,11 @@ ReadProblem read_mmcif_with_gemmi(std::string_view bytes, Structure& structure, 
         row[k] = values[k];
       }
     };
+    std::string model_number;
     const auto model_of = [&](int index) {
       gemmi::cif::Table::Row cif_row = table[static_cast<std::size_t>(index)];
-      return cif_value(cif_row, {ModelNumber});
+      model_number = cif_value(cif_row, {ModelNumber});
+      return std::string_view(model_number);
     };
     read_atom_site_table(static_cast<int>(table.length()), present, entities ? &*entities : nullptr, model_of,
                          read_row, structure, options, sink);
@@ -79,8 +81,8 @@ ReadProblem read_mmcif_with_gemmi(std::string_view bytes, Structure& structure, 
 }
 
 ReadProblem read_mmcif_text(std::string_view bytes, Structure& structure, const ReadOptions& options,
-                            const ModelSink& sink) {
-  if (read_mmcif_fast(bytes, structure, options, sink)) return ReadProblem::None;
+                            const ModelSink& sink, std::vector<std::uint64_t>& scratch) {
+  if (read_mmcif_fast(bytes, structure, options, sink, scratch)) return ReadProblem::None;
   return read_mmcif_with_gemmi(bytes, structure, options, sink);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The two file formats' readers behind StructureReader. (Internal to the library.)
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "pairscore/structure/structure_reader.h"
 
@@ -19,12 +21,14 @@ ReadProblem read_pdb_text(std::string_view text, Structure& structure, const Rea
 // conformer of each position in a model; CifSyntax when the text is not
 // valid CIF.
 ReadProblem read_mmcif_text(std::string_view text, Structure& structure, const ReadOptions& options,
-                            const ModelSink& sink);
+                            const ModelSink& sink, std::vector<std::uint64_t>& scratch);
 
 // The two ways read_mmcif_text reads: straight from the bytes, which
 // returns false (before it reads anything) for a text it leaves to gemmi,
 // and through gemmi's CIF document, which reads any CIF.
-bool read_mmcif_fast(std::string_view text, Structure& structure, const ReadOptions& options, const ModelSink& sink);
+// `scratch` is room that one read leaves to the next.
+bool read_mmcif_fast(std::string_view text, Structure& structure, const ReadOptions& options, const ModelSink& sink,
+                     std::vector<std::uint64_t>& scratch);
 ReadProblem read_mmcif_with_gemmi(std::string_view text, Structure& structure, const ReadOptions& options,
                                   const ModelSink& sink);
 

@@ -23,7 +23,7 @@ ReadResult StructureReader::read_bytes(std::string_view bytes, Structure& struct
     options.each_model(model);
     return options.all_models;
   };
-  const ReadProblem problem = looks_like_mmcif(bytes) ? read_mmcif_text(bytes, structure, options, sink)
+  const ReadProblem problem = looks_like_mmcif(bytes) ? read_mmcif_text(bytes, structure, options, sink, cif_places_)
                                                       : read_pdb_text(bytes, structure, options, sink);
   if (problem != ReadProblem::None) return {problem};
   return {any_residue ? ReadProblem::None : ReadProblem::NoResidue};

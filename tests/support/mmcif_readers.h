@@ -64,7 +64,8 @@ inline ReadersCompared compare_mmcif_readers(std::string_view text, bool aliases
   bool read = true;
   result.fast = describe_read(text, aliases, [&](std::string_view t, Structure& s, const ReadOptions& o,
                                                   const ModelSink& sink) {
-    read = read_mmcif_fast(t, s, o, sink);
+    std::vector<std::uint64_t> scratch;
+    read = read_mmcif_fast(t, s, o, sink, scratch);
     return std::string("status 0\n");
   });
   result.deferred = !read;

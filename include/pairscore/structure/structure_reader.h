@@ -1,7 +1,9 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pairscore/io/file_bytes.h"
 #include "pairscore/io/log.h"
@@ -69,6 +71,7 @@ class StructureReader {
   ByteBuffer bytes_;
   ByteBuffer inflated_;
   std::string_view text_;
+  std::vector<std::uint64_t> cif_places_;  // room the mmCIF reader keeps from one file to the next
 };
 
 }  // namespace pairscore
