@@ -2,9 +2,6 @@
 
 #include "cif_loop_values.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include <array>
 #include <bit>
@@ -182,40 +179,6 @@ std::string_view cif_value_at(std::string_view text, std::size_t start) {
     return lexer.raw();
   }
   return text.substr(start, printable_end(text, start) - start);
-}
-
-CifBlockMasks cif_block_masks(const char* bytes) {
-  CifBlockMasks masks;
-#if defined(__SSE2__)
-  for (int part = 0; part < 4; ++part) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
-    auto is = [&](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-    const __m128i blank = _mm_or_si128(_mm_or_si128(is(' '), is('\t')), _mm_or_si128(is('\n'), is('\r')));
-    const __m128i quote = _mm_or_si128(is('\''), is('"'));
-    const __m128i hash = is('#');
-    const __m128i special = _mm_or_si128(_mm_or_si128(is(';'), is('$')), hash);
-    // Below ' ' as signed bytes: the control characters and every byte from 0x80.
-    const __m128i outside = _mm_andnot_si128(blank, _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(' ')), is('\x7f')));
-    const __m128i other = _mm_or_si128(outside, is('_'));
-    const int shift = 16 * part;
-    masks.blank |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(blank))) << shift;
-    masks.quote |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(quote))) << shift;
-    masks.special_start |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(special))) << shift;
-    masks.hash |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hash))) << shift;
-    masks.other |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(other))) << shift;
-  }
-#else
-  for (int k = 0; k < 64; ++k) {
-    const char c = bytes[k];
-    const std::uint64_t bit = std::uint64_t{1} << k;
-    if (blank(c)) masks.blank |= bit;
-    else if (c == '\'' || c == '"') masks.quote |= bit;
-    else if (c == ';' || c == '$' || c == '#') masks.special_start |= bit;
-    else if (c == '_' || !printable(c)) masks.other |= bit;
-    if (c == '#') masks.hash |= bit;
-  }
-#endif
-  return masks;
 }
 
 }  // namespace pairscore

@@ -17,6 +17,10 @@
 
 #include "cif_lexer.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace pairscore {
 
 struct CifBlockMasks {
@@ -42,8 +46,50 @@ inline bool simply_quoted(const char* bytes, const CifBlockMasks& masks, std::ui
   return true;
 }
 
+inline bool cif_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
 // The masks of the 64 bytes at `bytes` (bit k for byte k).
-CifBlockMasks cif_block_masks(const char* bytes);
+// One byte at a time: the masks' definition, and the code where there is no SSE2.
+inline CifBlockMasks cif_block_masks_bytewise(const char* bytes) {
+  CifBlockMasks masks;
+  for (int k = 0; k < 64; ++k) {
+    const char c = bytes[k];
+    const std::uint64_t bit = std::uint64_t{1} << k;
+    if (cif_blank(c)) masks.blank |= bit;
+    else if (c == '\'' || c == '"') masks.quote |= bit;
+    else if (c == ';' || c == '$' || c == '#') masks.special_start |= bit;
+    else if (c == '_' || !(c >= '!' && c <= '~')) masks.other |= bit;
+    if (c == '#') masks.hash |= bit;
+  }
+  return masks;
+}
+
+inline CifBlockMasks cif_block_masks(const char* bytes) {
+#if defined(__SSE2__)
+  CifBlockMasks masks;
+  for (int part = 0; part < 4; ++part) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
+    auto is = [&](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    const __m128i blank = _mm_or_si128(_mm_or_si128(is(' '), is('\t')), _mm_or_si128(is('\n'), is('\r')));
+    const __m128i quote = _mm_or_si128(is('\''), is('"'));
+    const __m128i hash = is('#');
+    const __m128i special = _mm_or_si128(_mm_or_si128(is(';'), is('$')), hash);
+    // Below ' ' as signed bytes: the control characters and every byte from 0x80.
+    const __m128i outside = _mm_andnot_si128(blank, _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(' ')), is('\x7f')));
+    const __m128i other = _mm_or_si128(outside, is('_'));
+    const int shift = 16 * part;
+    masks.blank |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(blank))) << shift;
+    masks.quote |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(quote))) << shift;
+    masks.special_start |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(special))) << shift;
+    masks.hash |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hash))) << shift;
+    masks.other |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(other))) << shift;
+  }
+  return masks;
+#else
+  return cif_block_masks_bytewise(bytes);
+#endif
+}
+
 
 // The value that starts at `start` (its raw text, with its quotes).
 std::string_view cif_value_at(std::string_view text, std::size_t start);

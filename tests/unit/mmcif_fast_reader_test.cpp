@@ -2,10 +2,12 @@
 // document: the same models, atoms, residues and records, or the text left
 // to gemmi.
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "mmcif_readers.h"
+#include "structure/cif_loop_values.h"
 #include "pairscore/io/file_bytes.h"
 #include "test_support.h"
 
@@ -134,6 +136,23 @@ TEST(MmcifFastReader, ValuesAtEveryOffsetOfABlock) {
     for (const std::string& row : tricky)
       expect_read_alike("padding " + std::to_string(pad) + ": " + row,
                         Header + join(Rows) + std::string(pad, ' ') + row + "\n" + join(Rows));
+}
+
+// The vector masks are the byte-by-byte ones (which other processors use).
+TEST(MmcifFastReader, BlockMasksAreTheBytewiseOnes) {
+  std::mt19937_64 random(64);
+  const std::string likely = " \t\r\n'\";_#$.?-09AZaz\x7f\x80\xff\x0b";
+  for (int round = 0; round < 20000; ++round) {
+    char block[64];
+    for (char& c : block)
+      c = random() % 2 ? likely[random() % likely.size()] : static_cast<char>(random() % 256);
+    const CifBlockMasks vector = cif_block_masks(block), bytewise = cif_block_masks_bytewise(block);
+    ASSERT_EQ(vector.blank, bytewise.blank);
+    ASSERT_EQ(vector.quote, bytewise.quote);
+    ASSERT_EQ(vector.special_start, bytewise.special_start);
+    ASSERT_EQ(vector.hash, bytewise.hash);
+    ASSERT_EQ(vector.other, bytewise.other);
+  }
 }
 
 TEST(MmcifFastReader, LeavesToGemmiWhatItDoesNotRead) {
