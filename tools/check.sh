@@ -25,7 +25,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 
 echo "== thread sanitizer build and unit tests"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAIRSCORE_TSAN=ON -DPAIRSCORE_BENCH=OFF >/dev/null
-cmake --build build-tsan -j"$jobs" --target unit_tests
+cmake --build build-tsan -j"$jobs" --target unit_tests mmcif_readers_replay
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure --timeout 900 -j"$jobs" -E '^(cli|rebuild)_'
 
 echo "== aarch64 cross build and tests, under qemu"
