@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "form_option.h"
 #include "folder_files.h"
 #include "pairscore/io/file_bytes.h"
 #include "pairscore/potential/kind_map.h"
@@ -175,22 +176,6 @@ Ranking rank_native(double native, const std::vector<double>& decoys) {
   return out;
 }
 
-PotentialForm parse_form_option(const std::string& text) {
-  PotentialForm form;
-  std::size_t first = text.find(','), second = text.find(',', first + 1);
-  if (first == std::string::npos || second == std::string::npos) {
-    std::fprintf(stderr, "evaluate-potential: --form wants S,D,L (e.g. 3,12,1), not %s\n", text.c_str());
-    std::exit(1);
-  }
-  for (const auto& [key, value] : {std::pair{"min-separation", text.substr(0, first)},
-                                   std::pair{"max-distance", text.substr(first + 1, second - first - 1)},
-                                   std::pair{"pseudocount", text.substr(second + 1)}})
-    if (const std::string problem = set_form_value(form, key, value); !problem.empty()) {
-      std::fprintf(stderr, "evaluate-potential: %s\n", problem.c_str());
-      std::exit(1);
-    }
-  return form;
-}
 
 // The counts of every fold but one (all of them when `left_out` is -1), as doubles.
 PairCountTable counts_without(const std::vector<PairCounter>& folds, int left_out) {
@@ -226,7 +211,7 @@ int main(int argc, char** argv) {
     else if (arg == "--natives") wanted_natives = std::max(1, std::atoi(value().c_str()));
     else if (arg == "--stride") stride = std::max(1, std::atoi(value().c_str()));
     else if (arg == "--templates") wanted_templates = std::max(1, std::atoi(value().c_str()));
-    else if (arg == "--form") forms.push_back(parse_form_option(value()));
+    else if (arg == "--form") forms.push_back(bench::parse_form_option("evaluate-potential", value()));
     else {
       std::fprintf(stderr,
                    "usage: evaluate-potential [--train DIR] [--decoys DIR] [--kinds MAP] [--folds K] [--natives N]\n"

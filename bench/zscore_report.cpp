@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "form_option.h"
 #include "folder_files.h"
 #include "pairscore/io/file_bytes.h"
 #include "pairscore/potential/kind_map.h"
@@ -73,14 +74,6 @@ void print_distribution(const char* what, const std::vector<double>& z) {
               z.empty() ? 0.0 : 100.0 * static_cast<double>(beyond) / static_cast<double>(z.size()));
 }
 
-PotentialForm parse_form_option(const std::string& text) {
-  PotentialForm form;
-  if (std::sscanf(text.c_str(), "%d,%lf,%lf", &form.min_separation, &form.max_distance, &form.pseudocount) != 3) {
-    std::fprintf(stderr, "zscore-report: --form wants S,D,L such as 3,12,1\n");
-    std::exit(1);
-  }
-  return form;
-}
 
 }  // namespace
 
@@ -100,7 +93,7 @@ int main(int argc, char** argv) {
     };
     if (arg == "--train") train_dir = value();
     else if (arg == "--kinds") kinds_path = value();
-    else if (arg == "--form") forms.push_back(parse_form_option(value()));
+    else if (arg == "--form") forms.push_back(bench::parse_form_option("zscore-report", value()));
     else if (!arg.starts_with("-")) decoy_dirs.push_back(arg);
     else {
       std::fprintf(stderr, "usage: zscore-report [--train DIR] [--kinds MAP] [--form S,D,L]... [DECOY_DIR]...\n");

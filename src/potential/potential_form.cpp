@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "pairscore/io/commented_lines.h"
 #include "pairscore/io/number_parser.h"
 #include "pairscore/io/number_text.h"
 #include "pairscore/potential/potential_error.h"
@@ -69,19 +70,15 @@ std::string set_form_value(PotentialForm& form, std::string_view key, std::strin
 
 PotentialForm parse_form(std::string_view text, const std::string& path) {
   PotentialForm form;
-  int line_number = 0;
+  CommentedLines lines(text);
   bool versioned = false;
   std::vector<std::string> seen;
   auto fail = [&](const std::string& what) -> PotentialError {
     return PotentialError(PotentialError::Problem::BadForm, path,
-                          "line " + std::to_string(line_number) + ": " + what);
+                          "line " + std::to_string(lines.number()) + ": " + what);
   };
-  while (!text.empty()) {
-    const std::size_t newline = text.find('\n');
-    std::string_view line = text.substr(0, newline);
-    text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
-    ++line_number;
-    if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+  std::string_view line;
+  while (lines.next(line)) {
     line = trimmed(line);
     if (line.empty()) continue;
     std::size_t gap = 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pairscore/chemistry/residue_aliases.h"
+#include "pairscore/io/commented_lines.h"
 #include "pairscore/io/number_parser.h"
 #include "pairscore/io/number_text.h"
 #include "pairscore/potential/potential_error.h"
@@ -75,19 +76,15 @@ std::string statistics_file_text(const ResidueStatistics& s) {
 
 ResidueStatistics parse_statistics(std::string_view text, const std::string& path) {
   ResidueStatistics s;
-  int line_number = 0;
+  CommentedLines lines(text);
   bool versioned = false, counts = false, form = false, total = false, lengths = false;
   std::array<bool, ResidueCount> seen{};
   auto fail = [&](const std::string& what) {
     return PotentialError(PotentialError::Problem::BadStatistics, path,
-                          "line " + std::to_string(line_number) + ": " + what);
+                          "line " + std::to_string(lines.number()) + ": " + what);
   };
-  while (!text.empty()) {
-    const std::size_t newline = text.find('\n');
-    std::string_view line = text.substr(0, newline);
-    text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
-    ++line_number;
-    if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+  std::string_view line;
+  while (lines.next(line)) {
     const std::vector<std::string_view> w = words_of(line);
     if (w.empty()) continue;
     double value = 0;
