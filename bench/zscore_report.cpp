@@ -74,7 +74,6 @@ void print_distribution(const char* what, const std::vector<double>& z) {
               z.empty() ? 0.0 : 100.0 * static_cast<double>(beyond) / static_cast<double>(z.size()));
 }
 
-
 }  // namespace
 
 int main(int argc, char** argv) {
