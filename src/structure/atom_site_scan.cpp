@@ -91,7 +91,9 @@ std::optional<AtomSiteScan> scan_atom_site(std::string_view text, std::vector<st
     const std::size_t first = static_cast<std::size_t>(lexer.raw().data() - text.data());
     std::size_t column = 0;
     auto next_column = [&] { column = column == last_column ? 0 : column + 1; };
-    if (tag_index(loop_tags, "_atom_site.Cartn_x") >= 0) {
+    const bool atom_site = tag_index(loop_tags, "_atom_site.Cartn_x") >= 0;
+    if (atom_site && tag_index(loop_tags, "_entity.id") >= 0) return std::nullopt;  // one loop for both: gemmi's
+    if (atom_site) {
       // Which of the reader's columns each of the loop's is.
       std::vector<int> role(width, -1);
       for (std::size_t k = 0; k < AtomSiteTags.size(); ++k)

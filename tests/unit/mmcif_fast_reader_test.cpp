@@ -174,6 +174,9 @@ TEST(MmcifFastReader, LeavesToGemmiWhatItDoesNotRead) {
       {"a byte outside ASCII in an unquoted value", Header + "ATOM 1 N N\xc3\xa9 . ALA A 1 1 ? 1 2 3 1 A 1\n" + rows},
       {"a control character between values", Header + "ATOM 1 N N .\x0b" "ALA A 1 1 ? 1 2 3 1 A 1\n" + rows},
       {"a value beginning with $", Header + "ATOM 1 N $N . ALA A 1 1 ? 1 2 3 1 A 1\n" + rows},
+      {"the entities in the atoms' loop",
+       "data_l\nloop_\n_atom_site.Cartn_x\n_atom_site.Cartn_y\n_atom_site.Cartn_z\n_entity.id\n_entity.type\n"
+       "_atom_site.label_entity_id\n_atom_site.label_atom_id\n_atom_site.label_comp_id\n1 2 3 1 water 1 CA ALA\n"},
       {"a text field closed by a word", Header + "ATOM 1 N\n;N\n;x . ALA A 1 1 ? 1 2 3 1 A 1\n" + rows},
   };
   for (const auto& c : cases) {
