@@ -47,7 +47,7 @@ std::string_view AtomSiteScan::value_of(std::string_view text, std::uint64_t pla
 
 void AtomSiteScan::read_row(std::string_view text, int index, AtomSiteRow& row) const {
   row.fill({});
-  const std::size_t* starts = value_starts.data() + static_cast<std::size_t>(index) * used.size();
+  const std::uint64_t* starts = value_starts.data() + static_cast<std::size_t>(index) * used.size();
   for (std::size_t k = 0; k < used.size(); ++k)
     row[static_cast<std::size_t>(used[k])] = cif_unquoted(value_of(text, starts[k]));
 }
