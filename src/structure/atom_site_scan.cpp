@@ -24,11 +24,7 @@ int tag_index(const std::vector<std::string_view>& tags, std::string_view tag) {
 
 // gemmi refuses a block in which a tag appears twice, in any letter case.
 bool has_duplicate_tag(std::vector<std::string_view> tags) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  std::sort(tags.begin(), tags.end(), [&](std::string_view a, std::string_view b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [&](char x, char y) { return lower(x) < lower(y); });
-  });
+  std::sort(tags.begin(), tags.end(), cif_tag_less);
   return std::adjacent_find(tags.begin(), tags.end(), cif_same_tag) != tags.end();
 }
 

@@ -1,8 +1,6 @@
 #include "cif_lexer.h"
 
-#include "cif_loop_values.h"
-
-
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -12,27 +10,15 @@ namespace pairscore {
 
 namespace {
 
-// CIF's white space: space, tab, line feed and carriage return (not form
-// feed or vertical tab).
-constexpr unsigned char Blank = 1;
-// The printable ASCII characters '!' to '~', of which unquoted values, tags
-// and block names are made.
-constexpr unsigned char Printable = 2;
 // The printable characters that cannot begin anything but an unquoted value
 // (not a quote, a semicolon, _, $, # or the first letter of a reserved word).
-constexpr unsigned char Plain = 3;
-
-constexpr std::array<unsigned char, 256> character_classes() {
-  std::array<unsigned char, 256> classes{};
-  for (unsigned char c : {' ', '\t', '\n', '\r'}) classes[c] = Blank;
-  for (int c = '!'; c <= '~'; ++c) classes[static_cast<std::size_t>(c)] = Plain;
-  for (unsigned char c : {'\'', '"', ';', '_', '$', '#', 'd', 'D', 'l', 'L', 'g', 'G', 's', 'S'}) classes[c] = Printable;
-  return classes;
+constexpr std::array<bool, 256> plain_starts() {
+  std::array<bool, 256> plain{};
+  for (int c = '!'; c <= '~'; ++c) plain[static_cast<std::size_t>(c)] = true;
+  for (unsigned char c : {'\'', '"', ';', '_', '$', '#', 'd', 'D', 'l', 'L', 'g', 'G', 's', 'S'}) plain[c] = false;
+  return plain;
 }
-constexpr std::array<unsigned char, 256> Classes = character_classes();
-
-bool blank(char c) { return Classes[static_cast<unsigned char>(c)] == Blank; }
-bool printable(char c) { return Classes[static_cast<unsigned char>(c)] >= Printable; }
+constexpr std::array<bool, 256> PlainStart = plain_starts();
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -61,7 +47,7 @@ std::size_t printable_end(std::string_view text, std::size_t start) {
     if (outside) return at + static_cast<std::size_t>(std::countr_zero(outside)) / 8;
     at += 8;
   }
-  while (at < text.size() && printable(text[at])) ++at;
+  while (at < text.size() && cif_printable(text[at])) ++at;
   return at;
 }
 
@@ -72,6 +58,11 @@ bool cif_same_tag(std::string_view a, std::string_view b) {
   for (std::size_t k = 0; k < a.size(); ++k)
     if (lower(a[k]) != lower(b[k])) return false;
   return true;
+}
+
+bool cif_tag_less(std::string_view a, std::string_view b) {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                      [](char x, char y) { return lower(x) < lower(y); });
 }
 
 std::string_view cif_unquoted(std::string_view raw) {
@@ -89,7 +80,7 @@ bool CifLexer::word(std::size_t start, bool may_end_text) {
   raw_ = text_.substr(start, end - start);
   position_ = end;
   if (end == start) return false;
-  return end == text_.size() ? may_end_text : blank(text_[end]);
+  return end == text_.size() ? may_end_text : cif_blank(text_[end]);
 }
 
 // A quote closes a quoted value where white space, a comment or the end of
@@ -99,7 +90,7 @@ CifToken CifLexer::quoted(std::size_t start) {
   for (std::size_t k = start + 1; k < text_.size(); ++k) {
     const char c = text_[k];
     if (c == '\n') return CifToken::Error;
-    if (c == quote && (k + 1 == text_.size() || blank(text_[k + 1]) || text_[k + 1] == '#')) {
+    if (c == quote && (k + 1 == text_.size() || cif_blank(text_[k + 1]) || text_[k + 1] == '#')) {
       raw_ = text_.substr(start, k + 1 - start);
       position_ = k + 1;
       return CifToken::Value;
@@ -114,7 +105,7 @@ CifToken CifLexer::text_field(std::size_t start) {
   const std::size_t close = text_.find("\n;", start + 1);
   if (close == std::string_view::npos) return CifToken::Error;
   const std::size_t end = close + 2;
-  if (end < text_.size() && !blank(text_[end]) && text_[end] != '#') return CifToken::Error;
+  if (end < text_.size() && !cif_blank(text_[end]) && text_[end] != '#') return CifToken::Error;
   raw_ = text_.substr(start, end - start);
   position_ = end;
   return CifToken::Value;
@@ -125,7 +116,7 @@ CifToken CifLexer::next() {
   const std::size_t size = text_.size();
   std::size_t at = position_;
   for (;;) {
-    while (at < size && blank(text_[at])) ++at;
+    while (at < size && cif_blank(text_[at])) ++at;
     if (at == size || text_[at] != '#') break;
     const void* line_end = std::memchr(text_.data() + at, '\n', size - at);
     at = line_end ? static_cast<std::size_t>(static_cast<const char*>(line_end) - text_.data()) + 1 : size;
@@ -134,13 +125,8 @@ CifToken CifLexer::next() {
   position_ = at;
   if (at == size) return CifToken::End;
   const char first = text_[at];
-  if (Classes[static_cast<unsigned char>(first)] == Plain) {
-    // The common case: an unquoted value that cannot be a reserved word.
-    const std::size_t end = printable_end(text_, at);
-    raw_ = text_.substr(at, end - at);
-    position_ = end;
-    return end == size || blank(text_[end]) ? CifToken::Value : CifToken::Error;
-  }
+  // The common case: an unquoted value that cannot be a reserved word.
+  if (PlainStart[static_cast<unsigned char>(first)]) return word(at, true) ? CifToken::Value : CifToken::Error;
   switch (first) {
     case '\'':
     case '"':

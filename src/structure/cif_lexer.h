@@ -43,12 +43,24 @@ class CifLexer {
   std::string_view raw_;
 };
 
+// CIF's white space: space, tab, line feed and carriage return (not form
+// feed or vertical tab).
+inline bool cif_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+// The printable ASCII characters '!' to '~', of which unquoted values, tags
+// and block names are made.
+inline bool cif_printable(char c) { return c >= '!' && c <= '~'; }
+
+// The value that starts at `start` of `text` (its raw text, with its quotes).
+std::string_view cif_value_at(std::string_view text, std::size_t start);
+
 // What a value stands for, as gemmi's as_string reads it: "" for the missing
 // values ? and ., a quoted value without its quotes, a text field without
 // its semicolons and the line end before the last.
 std::string_view cif_unquoted(std::string_view raw);
 
-// ASCII letters compared without their case, as CIF compares tags.
+// ASCII letters compared without their case, as CIF compares tags: equal,
+// and in order.
 bool cif_same_tag(std::string_view a, std::string_view b);
+bool cif_tag_less(std::string_view a, std::string_view b);
 
 }  // namespace pairscore

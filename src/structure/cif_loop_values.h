@@ -46,9 +46,6 @@ inline bool simply_quoted(const char* bytes, const CifBlockMasks& masks, std::ui
   return true;
 }
 
-inline bool cif_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-// The masks of the 64 bytes at `bytes` (bit k for byte k).
 // One byte at a time: the masks' definition, and the code where there is no SSE2.
 inline CifBlockMasks cif_block_masks_bytewise(const char* bytes) {
   CifBlockMasks masks;
@@ -58,12 +55,13 @@ inline CifBlockMasks cif_block_masks_bytewise(const char* bytes) {
     if (cif_blank(c)) masks.blank |= bit;
     else if (c == '\'' || c == '"') masks.quote |= bit;
     else if (c == ';' || c == '$' || c == '#') masks.special_start |= bit;
-    else if (c == '_' || !(c >= '!' && c <= '~')) masks.other |= bit;
+    else if (c == '_' || !cif_printable(c)) masks.other |= bit;
     if (c == '#') masks.hash |= bit;
   }
   return masks;
 }
 
+// The masks of the 64 bytes at `bytes` (bit k for byte k).
 inline CifBlockMasks cif_block_masks(const char* bytes) {
 #if defined(__SSE2__)
   CifBlockMasks masks;
@@ -90,9 +88,6 @@ inline CifBlockMasks cif_block_masks(const char* bytes) {
 #endif
 }
 
-
-// The value that starts at `start` (its raw text, with its quotes).
-std::string_view cif_value_at(std::string_view text, std::size_t start);
 
 // Reads the values of a loop, the first of which starts at `first`, calling
 // on_value(start, length) for each in order (length 0 where the end of an
