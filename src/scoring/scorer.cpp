@@ -12,6 +12,12 @@ namespace {
 
 constexpr double CloseContactDistance = 2.0;
 
+// The table entry of the pair of atoms i and j at distance bin `bin`, widened to double.
+double pair_entry(const Structure& s, const ScoringTables& tables, int i, int j, int bin) {
+  return static_cast<double>(
+      tables.energies.at(tables.kinds.kind_of_type[s.atom_type[i]], tables.kinds.kind_of_type[s.atom_type[j]], bin));
+}
+
 void warn_close_contacts(const Structure& s, int i, const PairHits& hits, const Log& log) {
   for (int h = 0; h < hits.count; ++h) {
     const int j = hits.atom[h];
@@ -102,8 +108,7 @@ ChainEnergies Scorer::chain_energies(const Structure& s, const ScoringTables& ta
     int b = chain_of_residue[static_cast<std::size_t>(s.atom_residue[j])];
     if (a > b) std::swap(a, b);
     const auto cell = static_cast<std::size_t>(a * n + b);
-    split.energy[cell] += static_cast<double>(tables.energies.at(tables.kinds.kind_of_type[s.atom_type[i]],
-                                                                 tables.kinds.kind_of_type[s.atom_type[j]], bin));
+    split.energy[cell] += pair_entry(s, tables, i, j, bin);
     ++split.pairs[cell];
   });
   return split;
@@ -131,8 +136,7 @@ InterfaceEnergy Scorer::interface(const Structure& s, const ScoringTables& table
       result.in_contact[ri] = result.in_contact[rj] = true;
     }
     if (bin >= scored_bins) return;
-    const double entry = static_cast<double>(
-        tables.energies.at(tables.kinds.kind_of_type[s.atom_type[i]], tables.kinds.kind_of_type[s.atom_type[j]], bin));
+    const double entry = pair_entry(s, tables, i, j, bin);
     result.energy += entry;
     ++result.scored_pairs;
     result.residue_energy[ri] += 0.5 * entry;
@@ -150,13 +154,10 @@ std::vector<double> Scorer::residue_energies(const Structure& structure, const P
 }
 
 std::vector<double> Scorer::residue_energies(const Structure& s, const ScoringTables& tables) {
-  const KindMapTable& kinds = tables.kinds;
-  const PairPotentialTable& energies = tables.energies;
   std::vector<double> result(static_cast<std::size_t>(s.nresidues), 0.0);
   const PairRule rule{tables.form.min_separation, tables.form.max_distance};
   work_->search.for_each_pair(s, rule, [&](int i, int j, double, int bin) {
-    const double half =
-        0.5 * static_cast<double>(energies.at(kinds.kind_of_type[s.atom_type[i]], kinds.kind_of_type[s.atom_type[j]], bin));
+    const double half = 0.5 * pair_entry(s, tables, i, j, bin);
     result[s.atom_residue[i]] += half;
     result[s.atom_residue[j]] += half;
   });
