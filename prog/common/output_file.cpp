@@ -9,6 +9,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "common/paths.h"
+
 namespace pairscore {
 
 namespace {
@@ -35,11 +37,6 @@ void disarm_removal() { removal_armed = 0; }
 
 [[noreturn]] void fail(const std::string& path, int error) {
   throw OutputError("cannot write " + path + ": " + std::strerror(error));
-}
-
-std::string directory_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "common/input_files.h"
 #include "common/output_file.h"
+#include "common/paths.h"
 #include "common/tool_support.h"
 #include "pairscore/potential/residue_statistics.h"
 #include "pairscore/scoring/pair_counter.h"
@@ -119,13 +120,7 @@ std::optional<CountOptions> parse_options(int argc, char** argv) {
 
 // Where a file of the potential goes: beside the counts at `counts_path`.
 std::string path_beside(const std::string& counts_path, std::string_view name) {
-  const std::size_t slash = counts_path.rfind('/');
-  return (slash == std::string::npos ? std::string() : counts_path.substr(0, slash + 1)) + std::string(name);
-}
-
-std::string file_name_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  return directory_of(counts_path) + std::string(name);
 }
 
 int run_count(const CountOptions& options) {

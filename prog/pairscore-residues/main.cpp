@@ -12,6 +12,7 @@
 
 #include "common/input_files.h"
 #include "common/output_file.h"
+#include "common/paths.h"
 #include "common/tool_support.h"
 #include "common/tsv.h"
 #include "pairscore/io/gzip.h"
@@ -101,11 +102,6 @@ std::optional<ResidueOptions> parse_options(int argc, char** argv) {
 bool is_directory(const std::string& path) {
   struct stat info;
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-std::string file_name_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Where an output of `input` goes: `out` itself for one input, else a file
