@@ -24,13 +24,6 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-// The whole of `text` as a number; false when it holds anything else.
-bool whole_number(std::string_view text, double& value) {
-  const char* end = text.data() + text.size();
-  const char* stop = parse_double(text.data(), end, value);
-  return stop == end && !text.empty();
-}
-
 }  // namespace
 
 std::string form_file_text(const PotentialForm& form) {
@@ -51,7 +44,7 @@ std::string set_form_value(PotentialForm& form, std::string_view key, std::strin
   const std::string name(key);
   const bool known = key == "min-separation" || key == "max-distance" || key == "pseudocount";
   if (!known) return "unknown key '" + name + "' (the keys are min-separation, max-distance and pseudocount)";
-  if (!whole_number(trimmed(value), number) || !std::isfinite(number))
+  if (!parse_whole_double(trimmed(value), number) || !std::isfinite(number))
     return name + " needs a number, not '" + std::string(value) + "'";
   if (key == "min-separation") {
     if (number < 1 || number > 1000000 || number != std::floor(number))
@@ -88,7 +81,7 @@ PotentialForm parse_form(std::string_view text, const std::string& path) {
     if (!versioned) {
       double version = 0;
       if (key != FormSyntax) throw fail("not a form file (it must begin with \"pairscore-form 1\")");
-      if (!whole_number(value, version) || version != FormVersion)
+      if (!parse_whole_double(value, version) || version != FormVersion)
         throw fail("version " + std::string(value) + " of the form syntax is not known (1 is)");
       versioned = true;
       continue;

@@ -28,10 +28,7 @@ std::vector<std::string_view> words_of(std::string_view line) {
   return words;
 }
 
-bool number_of(std::string_view text, double& value) {
-  const char* end = text.data() + text.size();
-  return parse_double(text.data(), end, value) == end && !text.empty() && std::isfinite(value);
-}
+bool number_of(std::string_view text, double& value) { return parse_whole_double(text, value) && std::isfinite(value); }
 
 }  // namespace
 

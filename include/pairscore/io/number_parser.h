@@ -15,6 +15,13 @@ inline bool is_space(char c) {
 // strtod gives; plain decimals take a fast path, everything else goes to strtod.
 const char* parse_double(const char* p, const char* end, double& value);
 
+// The whole of `text` as one number (by parse_double, leading white space
+// allowed); false when it is empty or holds anything after the number.
+inline bool parse_whole_double(std::string_view text, double& value) {
+  const char* end = text.data() + text.size();
+  return !text.empty() && parse_double(text.data(), end, value) == end;
+}
+
 // The same for a number that fills the eight bytes at p exactly, as a PDB
 // coordinate field does: leading spaces, an optional sign, digits, a point and
 // digits, and then a byte that cannot continue the number. Returns p + 8, or
