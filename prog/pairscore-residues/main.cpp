@@ -230,8 +230,7 @@ int run_residues(const ResidueOptions& options) {
       if (!colouring) return;
       // The value of each residue scored (0 for the others), on each of its atom records.
       std::vector<std::optional<double>> values(static_cast<std::size_t>(model.nresidues));
-      std::vector<bool> scored(static_cast<std::size_t>(model.nresidues), false);
-      for (int a = 0; a < model.natoms; ++a) scored[static_cast<std::size_t>(model.atom_residue[a])] = true;
+      const std::vector<bool> scored = model.residues_with_atoms();
       for (int r = 0; r < model.nresidues; ++r)
         if (scored[static_cast<std::size_t>(r)])
           values[static_cast<std::size_t>(r)] = options.energy ? std::optional(energies[static_cast<std::size_t>(r)])

@@ -87,8 +87,7 @@ void StatisticsBuilder::add(const Structure& s) {
     energies[static_cast<std::size_t>(s.atom_residue[pair.j])] += 0.5 * entry;
   }
   last_total_ = total;
-  std::vector<bool> scored(static_cast<std::size_t>(s.nresidues), false);
-  for (int a = 0; a < s.natoms; ++a) scored[static_cast<std::size_t>(s.atom_residue[a])] = true;
+  const std::vector<bool> scored = s.residues_with_atoms();
   int residues_scored = 0;
   for (int r = 0; r < s.nresidues; ++r) {
     if (!scored[static_cast<std::size_t>(r)]) continue;

@@ -6,8 +6,7 @@ std::vector<std::optional<double>> residue_zscores(const Structure& structure, c
                                                    const ResidueStatistics* statistics) {
   std::vector<std::optional<double>> zscores(static_cast<std::size_t>(structure.nresidues));
   if (!statistics) return zscores;
-  std::vector<bool> scored(static_cast<std::size_t>(structure.nresidues), false);
-  for (int a = 0; a < structure.natoms; ++a) scored[static_cast<std::size_t>(structure.atom_residue[a])] = true;
+  const std::vector<bool> scored = structure.residues_with_atoms();
   for (int r = 0; r < structure.nresidues; ++r)
     if (scored[static_cast<std::size_t>(r)])
       zscores[static_cast<std::size_t>(r)] =

@@ -13,6 +13,12 @@ void count_name(NameCounts& counts, std::string_view name, int n) {
   counts.emplace_back(std::string(name), n);
 }
 
+std::vector<bool> Structure::residues_with_atoms() const {
+  std::vector<bool> with_atoms(static_cast<std::size_t>(nresidues), false);
+  for (int a = 0; a < natoms; ++a) with_atoms[static_cast<std::size_t>(atom_residue[a])] = true;
+  return with_atoms;
+}
+
 void Structure::clear() {
   atom_residue.clear();
   atom_type.clear();

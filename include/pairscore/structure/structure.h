@@ -62,6 +62,9 @@ struct Structure {
   void add_residue(std::string_view name, std::string_view chain = {}, std::string_view number = {},
                    std::string_view insertion = {});
   void add_atom(AtomType type, std::string_view name, const std::array<double, 3>& xyz);
+
+  // For each residue, whether it has an atom stored (the residues scored).
+  std::vector<bool> residues_with_atoms() const;
 };
 
 }  // namespace pairscore
