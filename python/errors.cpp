@@ -12,6 +12,7 @@ namespace {
 // Made once, when the module is imported; they live as long as the interpreter.
 PyObject* format_error = nullptr;
 PyObject* no_residue_error = nullptr;
+PyObject* no_atoms_error = nullptr;
 
 }  // namespace
 
@@ -19,11 +20,20 @@ void add_exceptions(py::module_& module) {
   format_error = PyErr_NewException("pairscore.FormatError", PyTuple_Pack(2, PyExc_OSError, PyExc_ValueError),
                                     nullptr);
   no_residue_error = PyErr_NewException("pairscore.NoResidueError", PyExc_ValueError, nullptr);
-  PyObject_SetAttrString(format_error, "__doc__", py::str("A damaged gzip stream, or mmCIF that is not valid CIF.").ptr());
+  PyObject_SetAttrString(format_error, "__doc__",
+                         py::str("A damaged gzip stream, mmCIF that is not valid CIF, or CIF without its data_ line.")
+                             .ptr());
   PyObject_SetAttrString(no_residue_error, "__doc__",
                          py::str("A coordinate file from which no residue was read.").ptr());
+  no_atoms_error = PyErr_NewException("pairscore.NoAtomsError", no_residue_error, nullptr);
+  PyObject_SetAttrString(no_atoms_error, "__doc__",
+                         py::str("A coordinate file with residues but no atom to score: only DNA, only waters\n"
+                                 "written as ATOM records, coordinates that are not numbers. A NoResidueError, so\n"
+                                 "that one except clause skips every file with nothing to score.")
+                             .ptr());
   module.attr("FormatError") = py::handle(format_error);
   module.attr("NoResidueError") = py::handle(no_residue_error);
+  module.attr("NoAtomsError") = py::handle(no_atoms_error);
 }
 
 void raise_potential_error(const PotentialError& error) {
@@ -38,14 +48,20 @@ void raise_potential_error(const PotentialError& error) {
 }
 
 py::object error_for(const ReadResult& result, const std::string& path) {
+  const std::string reason = read_problem_text(result);
   switch (result.problem) {
-    case ReadProblem::CannotOpen: {
+    case ReadProblem::CannotOpen:
+    case ReadProblem::ReadError: {
       // OSError(errno, text, filename) is the subclass of that errno.
       const int error = result.os_error ? result.os_error : EIO;
-      return py::handle(PyExc_OSError)(error, std::strerror(error), path);
+      return py::handle(PyExc_OSError)(error, reason, path);
     }
-    case ReadProblem::DamagedGzip: return py::handle(format_error)("damaged or truncated gzip stream: " + path);
-    case ReadProblem::CifSyntax: return py::handle(format_error)("not valid CIF: " + path);
+    case ReadProblem::TooLarge: return py::handle(PyExc_OSError)(EFBIG, reason, path);
+    case ReadProblem::OutOfMemory: return py::handle(PyExc_MemoryError)(reason + ": " + path);
+    case ReadProblem::DamagedGzip:
+    case ReadProblem::CifSyntax:
+    case ReadProblem::CifNoHeader: return py::handle(format_error)(reason + ": " + path);
+    case ReadProblem::NoAtoms: return py::handle(no_atoms_error)("no protein atoms in file: " + path);
     case ReadProblem::NoResidue:
     case ReadProblem::None: break;
   }

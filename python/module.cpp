@@ -16,6 +16,7 @@
 #include "files.h"
 #include "loading.h"
 #include "results.h"
+#include "sparse.h"
 #include "pairscore/potential/potential.h"
 #include "pairscore/potential/potential_form.h"
 #include "pairscore/scoring/scorer.h"
@@ -55,7 +56,8 @@ py::object score_files(const Potential& potential, const py::iterable& paths_giv
     if (all)
       options.each_model = [&](Structure& model) {
         files[k].models.emplace_back(model.model_number,
-                                     model.nresidues > 0 ? std::optional(scorer.score(model, potential)) : std::nullopt);
+                                     problem_of(model) == ReadProblem::None ? std::optional(scorer.score(model, potential))
+                                                                               : std::nullopt);
       };
     files[k].result = reader.read_file(paths[k], structure, options);
     if (files[k].result.ok() && !all) files[k].total = scorer.score(structure, potential);
@@ -94,8 +96,7 @@ py::list table(const Potential& potential, const py::iterable& paths_given, int 
   for_each_file(paths, threads, [&](std::size_t k, StructureReader& reader, Scorer& scorer, Structure& structure) {
     ReadOptions options{.all_models = all, .count_models = true, .aliases = aliases};
     options.each_model = [&](Structure& model) {
-      rows[k].push_back(table_row(model, model.nresidues > 0 ? ReadProblem::None : ReadProblem::NoResidue, options,
-                                  scorer, potential));
+      rows[k].push_back(table_row(model, problem_of(model), options, scorer, potential));
     };
     const ReadResult read = reader.read_file(paths[k], structure, options);
     if (rows[k].empty()) rows[k].push_back(table_row(structure, read.problem, options, scorer, potential));
@@ -123,6 +124,7 @@ using Chains = std::optional<std::vector<std::string>>;
 
 PYBIND11_MODULE(pairscore, m) {
   add_exceptions(m);
+  add_sparse_type(m);
   m.attr("__version__") = PAIRSCORE_VERSION;
   m.attr("Scores") = make_scores_type();
   m.doc() =
@@ -259,25 +261,31 @@ PYBIND11_MODULE(pairscore, m) {
           "None also with symmetrize=False (they are those of the pooled potential).")
       .def(
           "chain_energies",
-          [](const Potential& potential, const py::object& path, bool aliases, const std::string& models) {
+          [](const Potential& potential, const py::object& path, bool aliases, const std::string& models,
+             const py::object& sparse) {
             return of_file(path_of(path), aliases, all_models(models), [&](const Structure& structure) {
-              return chain_matrix(Scorer().chain_energies(structure, potential));
+              return chain_matrix(Scorer().chain_energies(structure, potential), sparse);
             });
           },
-          py::arg("path"), py::arg("aliases") = false, py::arg("models") = "first",
+          py::arg("path"), py::arg("aliases") = false, py::arg("models") = "first", py::arg("sparse") = py::none(),
           "The energy split by chain: (chains, matrix), the chain identifiers in the order they\n"
-          "first appear and a float64 array, matrix[a, b] for a <= b the energy of the pairs between\n"
-          "chains a and b (the diagonal: within a chain), zeros below; the entries add up to the\n"
-          "total, up to the rounding of another order of summation (models=\"all\": per model).")
+          "first appear and an (n, n) matrix, matrix[a, b] for a <= b the energy of the pairs between\n"
+          "chains a and b (the diagonal: within a chain), zeros elsewhere; the entries add up to the\n"
+          "total, up to the rounding of another order of summation (models=\"all\": per model).\n"
+          "The matrix is a float64 NumPy array, or with sparse=True a scipy.sparse.csr_array of the\n"
+          "pairs of chains with a scored pair between them (a pairscore.SparseEntries of their row,\n"
+          "col and data where scipy is not installed); sparse=None, the default, is sparse=True for\n"
+          "more than 4096 chains. A dense matrix of more than 16384 chains raises ValueError.")
       .def(
           "chain_energies",
           [](const Potential& potential, const Names& residue_names, const Names& atom_names,
-             const std::vector<long long>& residue_index, const py::object& xyz, const Chains& chains, bool aliases) {
+             const std::vector<long long>& residue_index, const py::object& xyz, const Chains& chains, bool aliases,
+             const py::object& sparse) {
             const Structure structure = structure_of_arrays(residue_names, atom_names, residue_index, xyz, chains, aliases);
-            return chain_matrix(Scorer().chain_energies(structure, potential));
+            return chain_matrix(Scorer().chain_energies(structure, potential), sparse);
           },
           py::arg("residue_names"), py::arg("atom_names"), py::arg("residue_index"), py::arg("xyz"),
-          py::arg("chains") = py::none(), py::arg("aliases") = false,
+          py::arg("chains") = py::none(), py::arg("aliases") = false, py::arg("sparse") = py::none(),
           "The same for atoms given as arrays, with a chain identifier per atom.")
       .def(
           "interface",

@@ -15,10 +15,20 @@ Residue = tuple[str, str, str, str, float]
 ResidueWithZ = tuple[str, str, str, str, float, float | None]
 
 class FormatError(OSError, ValueError):
-    """A damaged gzip stream, or mmCIF that is not valid CIF."""
+    """A damaged gzip stream, mmCIF that is not valid CIF, or CIF without its data_ line."""
 
 class NoResidueError(ValueError):
     """A coordinate file from which no residue was read."""
+
+class NoAtomsError(NoResidueError):
+    """A coordinate file with residues but no atom to score (DNA alone, waters as ATOM, coordinates not numbers)."""
+
+class SparseEntries(tuple[Any, ...]):
+    """A sparse matrix as its entries where scipy is not installed: row, col, data (NumPy arrays) and shape."""
+    row: numpy.typing.NDArray[numpy.int64]
+    col: numpy.typing.NDArray[numpy.int64]
+    data: numpy.typing.NDArray[numpy.float64]
+    shape: tuple[int, int]
 
 class Scores(list[Any]):
     """The totals of score_files(errors="skip"); .errors maps the index of each file not scored to its exception."""
@@ -74,12 +84,14 @@ class Potential:
                          aliases: bool = False, zscores: bool = False) -> list[Residue] | list[ResidueWithZ]:
         """The same for atoms given as the arrays of score()."""
     @overload
-    def chain_energies(self, path: Path, aliases: bool = False, models: Models = "first") -> Any:
-        """(chains, matrix): matrix[a, b] for a <= b the energy between chains a and b; models="all": per model."""
+    def chain_energies(self, path: Path, aliases: bool = False, models: Models = "first",
+                       sparse: bool | None = None) -> Any:
+        """(chains, matrix): matrix[a, b] for a <= b the energy between chains a and b, a NumPy array or (sparse=True,
+        or more than 4096 chains) a scipy.sparse.csr_array or SparseEntries; models="all": per model."""
     @overload
     def chain_energies(self, residue_names: Sequence[str], atom_names: Sequence[str],
                        residue_index: Sequence[int], xyz: XYZ, chains: Sequence[str] | None = None,
-                       aliases: bool = False) -> tuple[list[str], XYZ]:
+                       aliases: bool = False, sparse: bool | None = None) -> tuple[list[str], Any]:
         """The same for atoms given as arrays, with a chain identifier per atom."""
     @overload
     def interface(self, path: Path, groups: str | None = None, aliases: bool = False,

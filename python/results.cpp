@@ -7,6 +7,7 @@
 
 #include "arguments.h"
 #include "errors.h"
+#include "sparse.h"
 #include "pairscore/scoring/zscores.h"
 
 namespace py = pybind11;
@@ -27,7 +28,7 @@ py::object of_file(const std::string& path, bool aliases, bool all,
   Structure structure;
   ReadOptions options{.all_models = true, .aliases = aliases};
   options.each_model = [&](Structure& model) {
-    models.append(py::make_tuple(model.model_number, model.nresidues > 0 ? value(model) : py::none()));
+    models.append(py::make_tuple(model.model_number, problem_of(model) == ReadProblem::None ? value(model) : py::none()));
   };
   const ReadResult result = reader.read_file(path, structure, options);
   if (!result.ok()) raise_error(error_for(result, path));
@@ -67,33 +68,59 @@ py::dict statistics_dict(const ResidueStatistics& s) {
   return d;
 }
 
-py::tuple chain_matrix(const ChainEnergies& split) {
-  const py::ssize_t n = split.size();
-  py::array_t<double> matrix({n, n});
+py::tuple chain_matrix(const ChainEnergies& split, const py::object& sparse) {
+  const std::int64_t n = split.size();
+  const bool as_sparse = sparse.is_none() ? n > DenseChainLimit : sparse.cast<bool>();
+  if (as_sparse) {
+    SparseEntries entries;
+    for (const ChainEnergies::Cell& cell : split.cells) {
+      entries.row.push_back(cell.a);
+      entries.col.push_back(cell.b);
+      entries.value.push_back(cell.energy);
+    }
+    return py::make_tuple(py::cast(split.chains), sparse_matrix(n, n, entries));
+  }
+  if (n > DenseChainLimit * 4)
+    throw py::value_error("a dense matrix of " + std::to_string(n) + " chains would take " +
+                          std::to_string(static_cast<double>(n) * static_cast<double>(n) * 8 / 1e9) +
+                          " GB; pass sparse=True");
+  py::array_t<double> matrix({static_cast<py::ssize_t>(n), static_cast<py::ssize_t>(n)});
+  std::fill_n(matrix.mutable_data(), n * n, 0.0);
   auto cells = matrix.mutable_unchecked<2>();
-  for (py::ssize_t a = 0; a < n; ++a)
-    for (py::ssize_t b = 0; b < n; ++b) cells(a, b) = split.energy[static_cast<std::size_t>(a * n + b)];
+  for (const ChainEnergies::Cell& cell : split.cells) cells(cell.a, cell.b) = cell.energy;
   return py::make_tuple(py::cast(split.chains), matrix);
 }
 
-py::dict interface_row(const Structure& structure, const InterfaceSides& sides, const InterfaceEnergy& result) {
+namespace {
+
+py::dict interface_fields(const InterfaceSides& sides, double energy, long long contacts, int residues_a,
+                          int residues_b) {
   py::dict row;
   row["side_a"] = sides.label(0);
   row["side_b"] = sides.label(1);
-  row["energy"] = result.energy;
-  row["contacts"] = result.contacts;
-  row["residues_a"] = result.residues_a;
-  row["residues_b"] = result.residues_b;
-  const int contact_residues = result.residues_a + result.residues_b;
-  row["energy_per_contact_residue"] = contact_residues > 0 ? py::cast(result.energy / contact_residues) : py::none();
+  row["energy"] = energy;
+  row["contacts"] = contacts;
+  row["residues_a"] = residues_a;
+  row["residues_b"] = residues_b;
+  const int contact_residues = residues_a + residues_b;
+  row["energy_per_contact_residue"] = contact_residues > 0 ? py::cast(energy / contact_residues) : py::none();
+  return row;
+}
+
+py::tuple residue_tuple(const Structure& structure, const InterfaceSides& sides, int r, int side, double energy) {
+  return py::make_tuple(sides.label(side), structure.residue_chain[r], structure.residue_number[r],
+                        structure.residue_insertion[r], structure.residue_name[r], energy);
+}
+
+}  // namespace
+
+py::dict interface_row(const Structure& structure, const InterfaceSides& sides, const InterfaceEnergy& result) {
+  py::dict row = interface_fields(sides, result.energy, result.contacts, result.residues_a, result.residues_b);
   const std::vector<int> side = sides.of_residues(structure);
   py::list residues;
   for (int r = 0; r < structure.nresidues; ++r) {
     const int s = side[static_cast<std::size_t>(r)];
-    if (s < 0) continue;
-    residues.append(py::make_tuple(sides.label(s), structure.residue_chain[r], structure.residue_number[r],
-                                   structure.residue_insertion[r], structure.residue_name[r],
-                                   result.residue_energy[static_cast<std::size_t>(r)]));
+    if (s >= 0) residues.append(residue_tuple(structure, sides, r, s, result.residue_energy[static_cast<std::size_t>(r)]));
   }
   row["residues"] = residues;
   return row;
@@ -113,14 +140,23 @@ py::object interfaces(const Structure& structure, const Potential& potential,
     if (!missing.empty()) throw py::value_error("the structure has no chain " + missing);
     return interface_row(structure, sides, scorer.interface(structure, potential, sides.of_residues(structure)));
   }
+  // Every pair of chains with a scored pair between them, from one pass.
+  const ChainInterfaces all = scorer.chain_interfaces(structure, potential);
   py::list rows;
-  for (const InterfaceSides& pair : chain_pairs_in_contact(scorer.chain_energies(structure, potential)))
-    rows.append(interface_row(structure, pair, scorer.interface(structure, potential, pair.of_residues(structure))));
+  for (const ChainInterfaces::Pair& pair : all.pairs) {
+    const InterfaceSides sides = all.sides(pair);
+    py::dict row = interface_fields(sides, pair.energy, pair.contacts, pair.residues_a, pair.residues_b);
+    py::list residues;
+    for (const ChainInterfaces::SideResidue& r : all.side_residues(pair))
+      residues.append(residue_tuple(structure, sides, r.residue, r.side, r.energy));
+    row["residues"] = residues;
+    rows.append(row);
+  }
   return rows;
 }
 
 py::dict table_dict(const std::string& path, const TableRow& row, const std::string& form) {
-  const bool read = row.problem == ReadProblem::None || row.problem == ReadProblem::NoResidue;
+  const bool read = row.problem == ReadProblem::None || nothing_to_score(row.problem);
   auto count = [&](int n) { return read ? py::cast(n) : py::none(); };
   py::dict d;
   d["file"] = path;

@@ -2,6 +2,7 @@
 // What the module computes of a structure, as Python values.
 #include <pybind11/pybind11.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -33,10 +34,16 @@ pybind11::list residue_rows(const Structure& structure, const std::vector<double
 // total (a, b, c of mean a + b N, sd c N), counts, form and structures.
 pybind11::dict statistics_dict(const ResidueStatistics& statistics);
 
-// (chains, matrix): the chain identifiers and a (n, n) float64 array, the
-// energy between chains a and b at [a, b] for a <= b (the diagonal within a
-// chain), zeros below.
-pybind11::tuple chain_matrix(const ChainEnergies& split);
+// Up to this many chains the matrix of chain energies is a dense array by default.
+constexpr std::int64_t DenseChainLimit = 4096;
+
+// (chains, matrix): the chain identifiers and an (n, n) matrix, the energy
+// between chains a and b at [a, b] for a <= b (the diagonal within a chain),
+// zeros elsewhere: a float64 NumPy array, or with `sparse` True (None: when
+// there are more than DenseChainLimit chains) a sparse matrix (see
+// sparse_matrix). ValueError for a dense matrix of more than four times
+// DenseChainLimit chains.
+pybind11::tuple chain_matrix(const ChainEnergies& split, const pybind11::object& sparse);
 
 // The fields of a row of pairscore-interface and the interface energy of
 // each residue of the sides.

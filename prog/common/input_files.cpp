@@ -7,8 +7,8 @@
 namespace pairscore {
 
 bool InputFiles::read(const std::string& name, Structure& structure, const ReadOptions& options) {
-  last_ = reader_.read_file(name, structure, options).problem;
-  if (last_ == ReadProblem::None) {
+  last_ = reader_.read_file(name, structure, options);
+  if (last_.ok()) {
     ++read_;
     return true;
   }

@@ -8,8 +8,8 @@
 namespace pairscore {
 
 // The per-file step of every program: a coordinate file is read for scoring,
-// or gets its warning on standard error ("Fail to open file", "no ATOM
-// records in file") and is remembered for the exit status.
+// or gets its warning on standard error (see read_warning_line) and is
+// remembered for the exit status.
 class InputFiles {
  public:
   // With `progress_line`, a warning first ends the progress line on the terminal.
@@ -19,7 +19,7 @@ class InputFiles {
   bool read(const std::string& name, Structure& structure, const ReadOptions& options = {});
 
   // What became of the last file read.
-  ReadProblem last_problem() const { return last_; }
+  const ReadResult& last_result() const { return last_; }
 
   // The decompressed bytes of the last file read, valid until the next read.
   std::string_view last_text() const { return reader_.text(); }
@@ -31,7 +31,7 @@ class InputFiles {
   StructureReader reader_;
   bool progress_line_;
   bool failed_ = false;
-  ReadProblem last_ = ReadProblem::None;
+  ReadResult last_;
   int read_ = 0;
 };
 

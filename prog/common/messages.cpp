@@ -28,15 +28,19 @@ std::string companion_stop_line(const char* tool, const PotentialError& error) {
          "; set DATADIR to a directory of amino.dat and kivex.1, such as " PAIRSCORE_INSTALLED_DATA ")\n";
 }
 
-std::string read_warning_line(ReadProblem problem, const std::string& path) {
-  switch (problem) {
-    case ReadProblem::CannotOpen:
-    case ReadProblem::DamagedGzip:
-    case ReadProblem::CifSyntax: return "Warning, Fail to open file: " + path + "\n";
+std::string read_warning_line(const ReadResult& result, const std::string& path) {
+  switch (result.problem) {
+    case ReadProblem::None: return {};
+    case ReadProblem::CannotOpen: return "Warning, Fail to open file: " + path + "\n";
     case ReadProblem::NoResidue: return "Warning, no ATOM records in file: " + path + "\n";
-    case ReadProblem::None: break;
+    case ReadProblem::NoAtoms: return "Warning, no protein atoms in file: " + path + "\n";
+    default: return "Warning, cannot read file: " + path + ": " + read_problem_text(result) + "\n";
   }
-  return {};
+}
+
+std::string model_warning_line(const char* tool, ReadProblem problem, int model, const std::string& path) {
+  return std::string(tool) + ": warning: model " + std::to_string(model) + " of " + path +
+         (problem == ReadProblem::NoAtoms ? " has no protein atoms\n" : " has no ATOM records\n");
 }
 
 }  // namespace pairscore

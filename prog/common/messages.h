@@ -16,8 +16,15 @@ std::string startup_stop_line(const PotentialError& error);
 // the tool at one; the others as pairscore writes them.
 std::string companion_stop_line(const char* tool, const PotentialError& error);
 
-// The warning for a coordinate file that cannot be scored ("Warning, Fail to
-// open file: PATH", "Warning, no ATOM records in file: PATH"), with its newline.
-std::string read_warning_line(ReadProblem problem, const std::string& path);
+// The warning for a coordinate file that cannot be scored, with its newline:
+// "Warning, Fail to open file: PATH" when it cannot be opened, "Warning, no
+// ATOM records in file: PATH" or "Warning, no protein atoms in file: PATH"
+// when it holds nothing to score, and "Warning, cannot read file: PATH:
+// REASON" when it was opened but could not be read as a structure.
+std::string read_warning_line(const ReadResult& result, const std::string& path);
+
+// A companion tool's warning for one model of several that holds nothing to
+// score ("TOOL: warning: model 2 of PATH has no ATOM records"), with its newline.
+std::string model_warning_line(const char* tool, ReadProblem problem, int model, const std::string& path);
 
 }  // namespace pairscore

@@ -109,33 +109,48 @@ struct Tables {
   std::FILE* residues;  // null without --residues
 };
 
-void write_rows(const std::string& name, const Structure& model, const InterfaceSides& groups, const InterfaceEnergy& result,
-                const Tables& out) {
-  const std::string number = std::to_string(model.model_number);
-  const int contact_residues = result.residues_a + result.residues_b;
-  write_tsv_row(out.interfaces,
-                {name, number, groups.label(0), groups.label(1), shortest_text(result.energy),
-                 std::to_string(result.contacts), std::to_string(result.residues_a), std::to_string(result.residues_b),
-                 contact_residues > 0 ? shortest_text(result.energy / contact_residues) : ""});
+// The row of one interface.
+void write_interface_row(const std::string& name, const Structure& model, const InterfaceSides& sides, double energy,
+                         long long contacts, int residues_a, int residues_b, std::FILE* out) {
+  const int contact_residues = residues_a + residues_b;
+  write_tsv_row(out, {name, std::to_string(model.model_number), sides.label(0), sides.label(1), shortest_text(energy),
+                      std::to_string(contacts), std::to_string(residues_a), std::to_string(residues_b),
+                      contact_residues > 0 ? shortest_text(energy / contact_residues) : ""});
+}
+
+void write_residue_row(const std::string& name, const Structure& model, const InterfaceSides& sides, int residue,
+                       int side, double energy, std::FILE* out) {
+  write_tsv_row(out, {name, std::to_string(model.model_number), sides.label(0) + ":" + sides.label(1),
+                      sides.label(side), model.residue_chain[residue], model.residue_number[residue],
+                      model.residue_insertion[residue], model.residue_name[residue], shortest_text(energy)});
+}
+
+void write_rows(const std::string& name, const Structure& model, const InterfaceSides& sides,
+                const InterfaceEnergy& result, const Tables& out) {
+  write_interface_row(name, model, sides, result.energy, result.contacts, result.residues_a, result.residues_b,
+                      out.interfaces);
   if (!out.residues) return;
-  const std::vector<int> side = groups.of_residues(model);
-  const std::string interface = groups.label(0) + ":" + groups.label(1);
-  for (int r = 0; r < model.nresidues; ++r) {
-    const int s = side[static_cast<std::size_t>(r)];
-    if (s < 0) continue;
-    write_tsv_row(out.residues, {name, number, interface, groups.label(s), model.residue_chain[r],
-                                 model.residue_number[r], model.residue_insertion[r], model.residue_name[r],
-                                 shortest_text(result.residue_energy[static_cast<std::size_t>(r)])});
-  }
+  const std::vector<int> side = sides.of_residues(model);
+  for (int r = 0; r < model.nresidues; ++r)
+    if (side[static_cast<std::size_t>(r)] >= 0)
+      write_residue_row(name, model, sides, r, side[static_cast<std::size_t>(r)],
+                        result.residue_energy[static_cast<std::size_t>(r)], out.residues);
 }
 
 // The rows of one model; false when a group names a chain the model lacks.
 bool write_model(const std::string& name, const Structure& model, const InterfaceOptions& options,
                  const Potential& potential, Scorer& scorer, const Tables& out) {
   if (options.groups.empty()) {
-    // Every pair of chains with a scored pair between them.
-    for (const InterfaceSides& pair : chain_pairs_in_contact(scorer.chain_energies(model, potential)))
-      write_rows(name, model, pair, scorer.interface(model, potential, pair.of_residues(model)), out);
+    // Every pair of chains with a scored pair between them, from one pass.
+    const ChainInterfaces interfaces = scorer.chain_interfaces(model, potential);
+    for (const ChainInterfaces::Pair& pair : interfaces.pairs) {
+      const InterfaceSides sides = interfaces.sides(pair);
+      write_interface_row(name, model, sides, pair.energy, pair.contacts, pair.residues_a, pair.residues_b,
+                          out.interfaces);
+      if (!out.residues) continue;
+      for (const ChainInterfaces::SideResidue& row : interfaces.side_residues(pair))
+        write_residue_row(name, model, sides, row.residue, row.side, row.energy, out.residues);
+    }
     return true;
   }
   bool complete = true;
@@ -171,11 +186,10 @@ int run_interface(const InterfaceOptions& options) {
   for (const std::string& name : structures) {
     ReadOptions read_options{.all_models = options.all_models, .aliases = options.aliases};
     read_options.each_model = [&](Structure& model) {
-      if (model.nresidues == 0) {
-        // Among other models, one without a residue is reported as such.
+      if (const ReadProblem problem = problem_of(model); problem != ReadProblem::None) {
+        // Among other models, one with nothing to score is reported as such.
         if (options.all_models) {
-          std::fprintf(stderr, "pairscore-interface: warning: model %d of %s has no ATOM records\n",
-                       model.model_number, name.c_str());
+          std::fputs(model_warning_line("pairscore-interface", problem, model.model_number, name).c_str(), stderr);
           complete = false;
         }
         return;

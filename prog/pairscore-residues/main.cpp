@@ -210,11 +210,10 @@ int run_residues(const ResidueOptions& options) {
     bool first_model = true;
     ReadOptions read_options{.all_models = options.all_models, .records = colouring, .aliases = options.aliases};
     read_options.each_model = [&](Structure& model) {
-      if (model.nresidues == 0) {
-        // Among other models, one without a residue is reported as such.
+      if (const ReadProblem problem = problem_of(model); problem != ReadProblem::None) {
+        // Among other models, one with nothing to score is reported as such.
         if (options.all_models) {
-          std::fprintf(stderr, "pairscore-residues: warning: model %d of %s has no ATOM records\n", model.model_number,
-                       name.c_str());
+          std::fputs(model_warning_line("pairscore-residues", problem, model.model_number, name).c_str(), stderr);
           complete = false;
         }
         return;

@@ -103,11 +103,10 @@ int run_table(const TableOptions& options) {
     // A row for each model read, and for a file that cannot be read.
     bool any_row = false;
     read_options.each_model = [&](Structure& model) {
-      const ReadProblem problem = model.nresidues > 0 ? ReadProblem::None : ReadProblem::NoResidue;
-      // Among other models, one without a residue is reported in its row and with a warning.
-      if (problem == ReadProblem::NoResidue && options.all_models) {
-        std::fprintf(stderr, "pairscore-table: warning: model %d of %s has no ATOM records\n", model.model_number,
-                     name.c_str());
+      const ReadProblem problem = problem_of(model);
+      // Among other models, one with nothing to score is reported in its row and with a warning.
+      if (problem != ReadProblem::None && options.all_models) {
+        std::fputs(model_warning_line("pairscore-table", problem, model.model_number, name).c_str(), stderr);
         complete = false;
       }
       const TableRow row = table_row(model, problem, read_options, scorer, potential);

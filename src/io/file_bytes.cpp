@@ -4,46 +4,70 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace pairscore {
 
-char* ByteBuffer::append_space(std::size_t extra) {
+char* ByteBuffer::append_space(std::size_t extra, std::uint64_t cap) {
   const std::size_t needed = bytes_.size() + extra;
-  if (needed > bytes_.capacity()) bytes_.reserve(std::max(needed, 2 * bytes_.size()));
+  if (needed > bytes_.capacity()) {
+    const std::uint64_t doubled = std::min<std::uint64_t>(2 * static_cast<std::uint64_t>(bytes_.size()), cap);
+    bytes_.reserve(std::max<std::size_t>(needed, static_cast<std::size_t>(doubled)));
+  }
   return bytes_.data() + bytes_.size();
 }
 
-bool read_file_into(const std::string& path, ByteBuffer& buffer) {
+namespace {
+
+// Closes the file however the read ends.
+struct Descriptor {
+  int fd;
+  ~Descriptor() { ::close(fd); }
+};
+
+}  // namespace
+
+FileRead read_file_into(const std::string& path, ByteBuffer& buffer, std::uint64_t max_bytes) {
   buffer.clear();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  const Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (file.fd < 0) return {FileRead::CannotOpen, errno};
+  // One byte past the limit tells a file at the limit from a larger one.
+  const std::uint64_t cap = max_bytes == NoByteLimit ? NoByteLimit : max_bytes + 1;
   struct stat info {};
   std::size_t chunk = 1 << 16;
-  // One more byte than the size, so that the end of the file is seen in one read.
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) chunk = static_cast<std::size_t>(info.st_size) + 1;
+  if (::fstat(file.fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    if (static_cast<std::uint64_t>(info.st_size) > max_bytes) return {FileRead::TooLarge, 0};
+    // One more byte than the size, so that the end of the file is seen in one read.
+    chunk = static_cast<std::size_t>(info.st_size) + 1;
+  }
   for (;;) {
-    char* space = buffer.append_space(chunk);
-    ssize_t got = ::read(fd, space, chunk);
+    const std::uint64_t left = cap - buffer.size();
+    if (left == 0) {
+      buffer.clear();
+      return {FileRead::TooLarge, 0};
+    }
+    chunk = static_cast<std::size_t>(std::min<std::uint64_t>(chunk, left));
+    char* space = buffer.append_space(chunk, cap);
+    const ssize_t got = ::read(file.fd, space, chunk);
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
-      ::close(fd);
+      const int error = errno;
       buffer.clear();
-      return false;
+      return {FileRead::ReadError, error};
     }
     buffer.commit(static_cast<std::size_t>(got));
     // The read that finds the end goes into the room left, if any: growing
-    // the buffer for it would copy the whole file into fresh pages.
+    // the buffer for it would take fresh pages for nothing.
     chunk = buffer.spare() > 0 ? buffer.spare() : std::size_t{1} << 16;
   }
-  ::close(fd);
-  return true;
+  return {};
 }
 
 std::optional<std::string> read_file_bytes(const std::string& path) {
   ByteBuffer buffer;
-  if (!read_file_into(path, buffer)) return std::nullopt;
+  if (!read_file_into(path, buffer).ok()) return std::nullopt;
   return std::string(buffer.view());
 }
 

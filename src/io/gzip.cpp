@@ -57,14 +57,21 @@ std::string gzip(std::string_view bytes) {
   return out;
 }
 
-bool gunzip(std::string_view compressed, ByteBuffer& out) {
+Inflated gunzip(std::string_view compressed, ByteBuffer& out, std::uint64_t max_bytes) {
   out.clear();
   z_stream stream{};
-  if (inflateInit2(&stream, 15 + 16) != Z_OK) return false;
+  if (inflateInit2(&stream, 15 + 16) != Z_OK) throw std::bad_alloc();
+  // zlib's own memory goes with the stream, whatever ends the inflating.
+  struct End {
+    z_stream& stream;
+    ~End() { inflateEnd(&stream); }
+  } end{stream};
   const auto* next = reinterpret_cast<const Bytef*>(compressed.data());
   std::size_t left = compressed.size();
   constexpr std::size_t MaxFeed = std::size_t{1} << 30;  // zlib counts in 32 bits
-  bool ok = false;
+  // One byte past the limit tells a text at the limit from a larger one.
+  const std::uint64_t cap = max_bytes == NoByteLimit ? NoByteLimit : max_bytes + 1;
+  Inflated result = Inflated::Damaged;
   for (;;) {
     if (stream.avail_in == 0 && left > 0) {
       const std::size_t feed = std::min(left, MaxFeed);
@@ -73,28 +80,33 @@ bool gunzip(std::string_view compressed, ByteBuffer& out) {
       next += feed;
       left -= feed;
     }
-    const std::size_t room = std::min(std::max<std::size_t>(1 << 16, 2 * compressed.size()), MaxFeed);
-    stream.next_out = reinterpret_cast<Bytef*>(out.append_space(room));
+    if (out.size() >= cap) {
+      result = Inflated::TooLarge;
+      break;
+    }
+    const std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(
+        std::min(std::max<std::size_t>(1 << 16, 2 * compressed.size()), MaxFeed), cap - out.size()));
+    stream.next_out = reinterpret_cast<Bytef*>(out.append_space(room, cap));
     stream.avail_out = static_cast<uInt>(room);
     const int status = inflate(&stream, Z_NO_FLUSH);
     out.commit(room - stream.avail_out);
     if (status == Z_STREAM_END) {
       // Another member may follow; zero padding after the last one is allowed.
       if (all_zero(stream.next_in, stream.avail_in) && all_zero(next, left)) {
-        ok = true;
+        result = out.size() > max_bytes ? Inflated::TooLarge : Inflated::Ok;
         break;
       }
       if (inflateReset(&stream) != Z_OK) break;
       continue;
     }
     if (status == Z_OK) continue;
+    if (status == Z_MEM_ERROR) throw std::bad_alloc();
     // No progress: more input is needed. None left means the stream ends early.
     if (status == Z_BUF_ERROR && stream.avail_in == 0 && left > 0) continue;
     break;
   }
-  inflateEnd(&stream);
-  if (!ok) out.clear();
-  return ok;
+  if (result != Inflated::Ok) out.clear();
+  return result;
 }
 
 }  // namespace pairscore

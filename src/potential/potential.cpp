@@ -14,7 +14,7 @@ namespace {
 
 // Into a buffer of whole pages, as large files are best read (no copy).
 void read_or_throw(const std::string& path, ByteBuffer& bytes) {
-  if (!read_file_into(path, bytes)) throw PotentialError(PotentialError::Problem::CannotOpen, path);
+  if (!read_file_into(path, bytes).ok()) throw PotentialError(PotentialError::Problem::CannotOpen, path);
 }
 
 bool file_exists(const std::string& path) {

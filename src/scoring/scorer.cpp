@@ -1,6 +1,9 @@
 #include "pairscore/scoring/scorer.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <unordered_map>
 #include <utility>
 
 #include "ordered_sum.h"
@@ -91,27 +94,106 @@ ChainEnergies Scorer::chain_energies(const Structure& structure, const Potential
 }
 
 ChainEnergies Scorer::chain_energies(const Structure& s, const ScoringTables& tables) {
+  ChainIndex index = index_chains(s);
   ChainEnergies split;
-  std::vector<int> chain_of_residue(static_cast<std::size_t>(s.nresidues));
-  for (int r = 0; r < s.nresidues; ++r) {
-    int c = 0;
-    while (c < split.size() && split.chains[static_cast<std::size_t>(c)] != s.residue_chain[r]) ++c;
-    if (c == split.size()) split.chains.push_back(s.residue_chain[r]);
-    chain_of_residue[static_cast<std::size_t>(r)] = c;
-  }
-  const int n = split.size();
-  split.energy.assign(static_cast<std::size_t>(n * n), 0.0);
-  split.pairs.assign(static_cast<std::size_t>(n * n), 0);
+  split.chains = std::move(index.chains);
+  const auto n = static_cast<std::uint64_t>(split.chains.size());
+  // The cell of each pair of chains met, by a * n + b; consecutive pairs
+  // mostly fall into one cell.
+  std::unordered_map<std::uint64_t, std::size_t> cell_of;
+  std::uint64_t last_key = std::numeric_limits<std::uint64_t>::max();
+  std::size_t last_cell = 0;
   const PairRule rule{tables.form.min_separation, tables.form.max_distance};
   work_->search.for_each_pair(s, rule, [&](int i, int j, double, int bin) {
-    int a = chain_of_residue[static_cast<std::size_t>(s.atom_residue[i])];
-    int b = chain_of_residue[static_cast<std::size_t>(s.atom_residue[j])];
+    std::int64_t a = index.of_residue[static_cast<std::size_t>(s.atom_residue[i])];
+    std::int64_t b = index.of_residue[static_cast<std::size_t>(s.atom_residue[j])];
     if (a > b) std::swap(a, b);
-    const auto cell = static_cast<std::size_t>(a * n + b);
-    split.energy[cell] += pair_entry(s, tables, i, j, bin);
-    ++split.pairs[cell];
+    const std::uint64_t key = static_cast<std::uint64_t>(a) * n + static_cast<std::uint64_t>(b);
+    if (key != last_key) {
+      const auto [at, added] = cell_of.try_emplace(key, split.cells.size());
+      if (added) split.cells.push_back({a, b});
+      last_key = key;
+      last_cell = at->second;
+    }
+    ChainEnergies::Cell& cell = split.cells[last_cell];
+    cell.energy += pair_entry(s, tables, i, j, bin);
+    ++cell.pairs;
+  });
+  std::sort(split.cells.begin(), split.cells.end(), [](const ChainEnergies::Cell& x, const ChainEnergies::Cell& y) {
+    return x.a != y.a ? x.a < y.a : x.b < y.b;
   });
   return split;
+}
+
+ChainInterfaces Scorer::chain_interfaces(const Structure& structure, const Potential& potential) {
+  return chain_interfaces(structure, potential.tables());
+}
+
+ChainInterfaces Scorer::chain_interfaces(const Structure& s, const ScoringTables& tables) {
+  ChainIndex index = index_chains(s);
+  ChainInterfaces result;
+  result.chains = std::move(index.chains);
+  result.chain_of_residue = std::move(index.of_residue);
+  result.chain_residues.resize(result.chains.size());
+  for (int r = 0; r < s.nresidues; ++r)
+    result.chain_residues[static_cast<std::size_t>(result.chain_of_residue[static_cast<std::size_t>(r)])].push_back(r);
+  const auto nchains = static_cast<std::uint64_t>(result.chains.size());
+  const auto nresidues = static_cast<std::uint64_t>(s.nresidues);
+  using Pair = ChainInterfaces::Pair;
+  // Each pair of chains met, by a * chains + b, and each residue's share in
+  // it, by pair * residues + residue.
+  std::unordered_map<std::uint64_t, std::size_t> pair_of, share_of;
+  std::uint64_t last_key = std::numeric_limits<std::uint64_t>::max();
+  std::size_t last_pair = 0;
+  auto share = [&](std::size_t pair, int residue) -> Pair::Residue& {
+    std::vector<Pair::Residue>& residues = result.pairs[pair].residues;
+    const auto [at, added] = share_of.try_emplace(pair * nresidues + static_cast<std::uint64_t>(residue), residues.size());
+    if (added) residues.push_back({residue, 0.0, false});
+    return residues[at->second];
+  };
+  // Far enough for the contacts too; beyond the form's cut-off the entries are 0.
+  const PairRule rule{tables.form.min_separation, std::max(tables.form.max_distance, ContactDistance)};
+  const int scored_bins = tables.form.scored_bins();
+  work_->search.for_each_pair(s, rule, [&](int i, int j, double d, int bin) {
+    const int ri = s.atom_residue[i], rj = s.atom_residue[j];
+    std::int64_t a = result.chain_of_residue[static_cast<std::size_t>(ri)];
+    std::int64_t b = result.chain_of_residue[static_cast<std::size_t>(rj)];
+    if (a == b) return;
+    if (a > b) std::swap(a, b);
+    const std::uint64_t key = static_cast<std::uint64_t>(a) * nchains + static_cast<std::uint64_t>(b);
+    if (key != last_key) {
+      const auto [at, added] = pair_of.try_emplace(key, result.pairs.size());
+      if (added) result.pairs.push_back({a, b});
+      last_key = key;
+      last_pair = at->second;
+    }
+    Pair& pair = result.pairs[last_pair];
+    if (d < ContactDistance) {
+      ++pair.contacts;
+      share(last_pair, ri).in_contact = true;
+      share(last_pair, rj).in_contact = true;
+    }
+    if (bin >= scored_bins) return;
+    const double entry = pair_entry(s, tables, i, j, bin);
+    pair.energy += entry;
+    ++pair.scored_pairs;
+    share(last_pair, ri).energy += 0.5 * entry;
+    share(last_pair, rj).energy += 0.5 * entry;
+  });
+  // Only the pairs of chains with a scored pair between them, as chain_energies finds them.
+  std::erase_if(result.pairs, [](const Pair& pair) { return pair.scored_pairs == 0; });
+  std::sort(result.pairs.begin(), result.pairs.end(),
+            [](const Pair& x, const Pair& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
+  for (Pair& pair : result.pairs) {
+    std::sort(pair.residues.begin(), pair.residues.end(),
+              [](const Pair::Residue& x, const Pair::Residue& y) { return x.residue < y.residue; });
+    for (const Pair::Residue& residue : pair.residues) {
+      if (!residue.in_contact) continue;
+      const bool side_a = result.chain_of_residue[static_cast<std::size_t>(residue.residue)] == pair.a;
+      ++(side_a ? pair.residues_a : pair.residues_b);
+    }
+  }
+  return result;
 }
 
 InterfaceEnergy Scorer::interface(const Structure& structure, const Potential& potential,

@@ -9,7 +9,8 @@ namespace pairscore {
 const char* TableRow::status() const {
   switch (problem) {
     case ReadProblem::None: return "ok";
-    case ReadProblem::NoResidue: return "no-atoms";
+    case ReadProblem::NoResidue:
+    case ReadProblem::NoAtoms: return "no-atoms";
     default: return "unreadable";
   }
 }
@@ -18,7 +19,7 @@ TableRow table_row(const Structure& structure, ReadProblem problem, const ReadOp
                    const Potential& potential) {
   TableRow row;
   row.problem = problem;
-  if (problem != ReadProblem::None && problem != ReadProblem::NoResidue) return row;
+  if (problem != ReadProblem::None && !nothing_to_score(problem)) return row;
   row.model = structure.model_number;
   row.models = structure.file_models;
   row.alternates_skipped = structure.alternates_skipped;
@@ -48,6 +49,10 @@ TableRow table_row(const Structure& structure, ReadProblem problem, const ReadOp
     return row;
   }
   row.residues = structure.nresidues;
+  if (problem == ReadProblem::NoAtoms) {
+    row.residues_scored = 0;  // atoms read, if any, have no coordinates to score
+    return row;
+  }
   row.atoms = structure.natoms;
   row.total = scorer.score(structure, potential);
   if (row.residues_scored > 0) row.energy_per_residue = row.total / row.residues_scored;

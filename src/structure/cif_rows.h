@@ -4,6 +4,7 @@
 #include <gemmi/cif.hpp>
 
 #include <exception>
+#include <new>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -11,11 +12,20 @@
 
 namespace pairscore {
 
-// The CIF document of `text`; nothing when the text is not valid CIF.
-inline std::optional<gemmi::cif::Document> read_cif(std::string_view text) {
+// The CIF document of `text`; nothing when the text is not valid CIF, with
+// the parser's account of what is wrong in `*error` ("line 3: ..."). Running
+// out of memory is not a syntax error: std::bad_alloc goes on to the caller.
+inline std::optional<gemmi::cif::Document> read_cif(std::string_view text, std::string* error = nullptr) {
   try {
-    return gemmi::cif::read_memory(text.data(), text.size(), "structure");
-  } catch (const std::exception&) {
+    return gemmi::cif::read_memory(text.data(), text.size(), "line");
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& failure) {
+    if (error) {
+      // "line:3:7: ..." as "line 3:7: ...".
+      *error = failure.what();
+      if (error->rfind("line:", 0) == 0) (*error)[4] = ' ';
+    }
     return std::nullopt;
   }
 }

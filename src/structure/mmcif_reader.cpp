@@ -9,18 +9,46 @@
 
 namespace pairscore {
 
-bool looks_like_mmcif(std::string_view bytes) {
+namespace {
+
+// The first line of the text that is neither blank nor a "#" comment, or
+// nothing.
+std::optional<std::string_view> first_content_line(std::string_view bytes) {
   std::size_t pos = 0;
   while (pos < bytes.size()) {
     std::size_t end = bytes.find('\n', pos);
     if (end == std::string_view::npos) end = bytes.size();
-    std::string_view line = bytes.substr(pos, end - pos);
+    const std::string_view line = bytes.substr(pos, end - pos);
     std::size_t first = 0;
     while (first < line.size() && is_space(line[first])) ++first;
-    if (first < line.size() && line[first] != '#') return line.substr(0, 5) == "data_";
+    if (first < line.size() && line[first] != '#') return line;
     pos = end + 1;
   }
-  return false;
+  return std::nullopt;
+}
+
+bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t k = 0; k < prefix.size(); ++k)
+    if ((text[k] >= 'A' && text[k] <= 'Z' ? text[k] | 0x20 : text[k]) != prefix[k]) return false;
+  return true;
+}
+
+}  // namespace
+
+bool looks_like_mmcif(std::string_view bytes) {
+  const std::optional<std::string_view> line = first_content_line(bytes);
+  return line && line->substr(0, 5) == "data_";
+}
+
+FileFormat format_of(std::string_view bytes) { return looks_like_mmcif(bytes) ? FileFormat::Mmcif : FileFormat::Pdb; }
+
+bool looks_like_headless_cif(std::string_view bytes) {
+  std::optional<std::string_view> line = first_content_line(bytes);
+  if (!line) return false;
+  while (!line->empty() && is_space(line->front())) line->remove_prefix(1);
+  // No record of PDB text begins so; CIF's reserved words are of either case.
+  return line->front() == '_' || starts_with_ignoring_case(*line, "loop_");
 }
 
 namespace {
@@ -42,8 +70,8 @@ std::optional<EntityTypes> entity_types(gemmi::cif::Block& block) {
 }  // namespace
 
 ReadProblem read_mmcif_with_gemmi(std::string_view bytes, Structure& structure, const ReadOptions& options,
-                                  const ModelSink& sink) {
-  std::optional<gemmi::cif::Document> document = read_cif(bytes);
+                                  const ModelSink& sink, std::string& error) {
+  std::optional<gemmi::cif::Document> document = read_cif(bytes, &error);
   if (!document) return ReadProblem::CifSyntax;
   // The coordinates are required, the other columns optional ("?").
   std::vector<std::string> tags;
@@ -81,9 +109,9 @@ ReadProblem read_mmcif_with_gemmi(std::string_view bytes, Structure& structure, 
 }
 
 ReadProblem read_mmcif_text(std::string_view bytes, Structure& structure, const ReadOptions& options,
-                            const ModelSink& sink, std::vector<std::uint64_t>& scratch) {
+                            const ModelSink& sink, std::vector<std::uint64_t>& scratch, std::string& error) {
   if (read_mmcif_fast(bytes, structure, options, sink, scratch)) return ReadProblem::None;
-  return read_mmcif_with_gemmi(bytes, structure, options, sink);
+  return read_mmcif_with_gemmi(bytes, structure, options, sink, error);
 }
 
 }  // namespace pairscore

@@ -1,6 +1,7 @@
 #pragma once
 // The two file formats' readers behind StructureReader. (Internal to the library.)
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,9 +20,9 @@ ReadProblem read_pdb_text(std::string_view text, Structure& structure, const Rea
 // The _atom_site rows of group ATOM of each model of mmCIF text (the rows of
 // one pdbx_PDB_model_num, in the order the numbers first appear), one
 // conformer of each position in a model; CifSyntax when the text is not
-// valid CIF.
+// valid CIF, with what is wrong in `error`.
 ReadProblem read_mmcif_text(std::string_view text, Structure& structure, const ReadOptions& options,
-                            const ModelSink& sink, std::vector<std::uint64_t>& scratch);
+                            const ModelSink& sink, std::vector<std::uint64_t>& scratch, std::string& error);
 
 // The two ways read_mmcif_text reads: straight from the bytes, which
 // returns false (before it reads anything) for a text it leaves to gemmi,
@@ -30,6 +31,6 @@ ReadProblem read_mmcif_text(std::string_view text, Structure& structure, const R
 bool read_mmcif_fast(std::string_view text, Structure& structure, const ReadOptions& options, const ModelSink& sink,
                      std::vector<std::uint64_t>& scratch);
 ReadProblem read_mmcif_with_gemmi(std::string_view text, Structure& structure, const ReadOptions& options,
-                                  const ModelSink& sink);
+                                  const ModelSink& sink, std::string& error);
 
 }  // namespace pairscore

@@ -1,42 +1,112 @@
 #include "pairscore/structure/structure_reader.h"
 
 #include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <new>
 
 #include "pairscore/io/gzip.h"
 #include "readers.h"
 
 namespace pairscore {
 
+ReadProblem problem_of(const Structure& model) {
+  if (model.nresidues == 0) return ReadProblem::NoResidue;
+  for (const auto& xyz : model.atom_xyz)
+    if (std::isfinite(xyz[0]) && std::isfinite(xyz[1]) && std::isfinite(xyz[2])) return ReadProblem::None;
+  return ReadProblem::NoAtoms;
+}
+
+std::string read_problem_text(const ReadResult& result) {
+  switch (result.problem) {
+    case ReadProblem::None: return {};
+    case ReadProblem::CannotOpen:
+    case ReadProblem::ReadError: return std::strerror(result.os_error ? result.os_error : EIO);
+    case ReadProblem::TooLarge:
+      return "too large: more than " + std::to_string(result.max_file_bytes) +
+             " bytes (PAIRSCORE_MAX_FILE_SIZE sets the limit)";
+    case ReadProblem::OutOfMemory: return "out of memory";
+    case ReadProblem::DamagedGzip: return "damaged or truncated gzip stream";
+    case ReadProblem::CifSyntax: return result.detail.empty() ? "not valid CIF" : "not valid CIF: " + result.detail;
+    case ReadProblem::CifNoHeader: return "CIF without its data_ block header (the text begins with a tag or loop_)";
+    case ReadProblem::NoResidue: return "no ATOM records";
+    case ReadProblem::NoAtoms: return "no protein atoms";
+  }
+  return {};
+}
+
 ReadResult StructureReader::read_bytes(std::string_view bytes, Structure& structure, const ReadOptions& options) {
+  try {
+    return read_text(bytes, structure, options);
+  } catch (const std::bad_alloc&) {
+    give_back(structure);
+    return ReadResult::failed(ReadProblem::OutOfMemory);
+  }
+}
+
+ReadResult StructureReader::read_file(const std::string& path, Structure& structure, const ReadOptions& options) {
+  FileRead read;
+  try {
+    read = read_file_into(path, bytes_, options.max_file_bytes);
+    if (read.ok()) return read_text(bytes_.view(), structure, options);
+  } catch (const std::bad_alloc&) {
+    give_back(structure);
+    return ReadResult::failed(ReadProblem::OutOfMemory);
+  }
   structure.clear();
   text_ = {};
+  switch (read.status) {
+    case FileRead::CannotOpen: return ReadResult::failed(ReadProblem::CannotOpen, read.os_error);
+    case FileRead::TooLarge: return ReadResult::too_large(options.max_file_bytes);
+    default: return ReadResult::failed(ReadProblem::ReadError, read.os_error);
+  }
+}
+
+void StructureReader::give_back(Structure& structure) {
+  // What the file took is given back for the files after it.
+  structure = Structure();
+  bytes_.release();
+  inflated_.release();
+  cif_places_ = {};
+  text_ = {};
+}
+
+ReadResult StructureReader::read_text(std::string_view bytes, Structure& structure, const ReadOptions& options) {
+  structure.clear();
+  text_ = {};
+  ReadResult result;
   if (is_gzip(bytes)) {
-    if (!gunzip(bytes, inflated_)) return {ReadProblem::DamagedGzip};
+    switch (gunzip(bytes, inflated_, options.max_file_bytes)) {
+      case Inflated::Ok: break;
+      case Inflated::Damaged: return ReadResult::failed(ReadProblem::DamagedGzip);
+      case Inflated::TooLarge: return ReadResult::too_large(options.max_file_bytes);
+    }
     bytes = inflated_.view();
+  } else if (bytes.size() > options.max_file_bytes) {
+    return ReadResult::too_large(options.max_file_bytes);
   }
   text_ = bytes;
-  // The first model, or every model to each_model.
-  bool any_residue = false;
+  result.format = format_of(bytes);
+  if (result.format == FileFormat::Pdb && looks_like_headless_cif(bytes)) {
+    result.problem = ReadProblem::CifNoHeader;
+    return result;
+  }
+  // The first model, or every model to each_model. The file holds something
+  // to score when a model read does.
+  ReadProblem found = ReadProblem::NoResidue;
   const ModelSink sink = [&](Structure& model) {
-    any_residue = any_residue || model.nresidues > 0;
+    const ReadProblem problem = problem_of(model);
+    if (problem == ReadProblem::None || (problem == ReadProblem::NoAtoms && found == ReadProblem::NoResidue))
+      found = problem;
     if (!options.each_model) return false;
     options.each_model(model);
     return options.all_models;
   };
-  const ReadProblem problem = looks_like_mmcif(bytes) ? read_mmcif_text(bytes, structure, options, sink, cif_places_)
-                                                      : read_pdb_text(bytes, structure, options, sink);
-  if (problem != ReadProblem::None) return {problem};
-  return {any_residue ? ReadProblem::None : ReadProblem::NoResidue};
-}
-
-ReadResult StructureReader::read_file(const std::string& path, Structure& structure, const ReadOptions& options) {
-  if (!read_file_into(path, bytes_)) {
-    const int error = errno;
-    structure.clear();
-    text_ = {};
-    return {ReadProblem::CannotOpen, error};
-  }
-  return read_bytes(bytes_.view(), structure, options);
+  result.problem = result.format == FileFormat::Mmcif
+                       ? read_mmcif_text(bytes, structure, options, sink, cif_places_, result.detail)
+                       : read_pdb_text(bytes, structure, options, sink);
+  if (result.problem == ReadProblem::None) result.problem = found;
+  return result;
 }
 
 }  // namespace pairscore

@@ -79,9 +79,20 @@ d=tests/data/formats
 ala_gly=$(env DATADIR=data "$pairscore" tests/data/ala_gly.pdb | awk '{ print $2 }')  # the same atoms as PDB text
 expect_status "committed mmCIF" 0 "$d/ala_gly.cif $ala_gly" "" "$d/ala_gly.cif"
 expect_status "gzip is recognised by its magic, whatever the name" 0 "$d/ala_gly_gz_named.pdb $ala_gly" "" "$d/ala_gly_gz_named.pdb"
-expect_status "truncated gzip: unreadable" 2 "" "Warning, Fail to open file: $d/truncated.pdb.gz" "$d/truncated.pdb.gz"
-expect_status "gzip magic followed by garbage: unreadable" 2 "" "Warning, Fail to open file: $d/damaged.gz" "$d/damaged.gz"
-expect_status "mmCIF with a broken loop: unreadable" 2 "" "Warning, Fail to open file: $d/broken_loop.cif" "$d/broken_loop.cif"
+expect_status "truncated gzip: unreadable, with the reason" 2 "" \
+  "Warning, cannot read file: $d/truncated.pdb.gz: damaged or truncated gzip stream" "$d/truncated.pdb.gz"
+expect_status "gzip magic followed by garbage: unreadable" 2 "" \
+  "Warning, cannot read file: $d/damaged.gz: damaged or truncated gzip stream" "$d/damaged.gz"
+expect_status "mmCIF with a broken loop: unreadable, where the CIF parser says" 2 "" \
+  "Warning, cannot read file: $d/broken_loop.cif: not valid CIF: line 7:23: unterminated \"string\"" "$d/broken_loop.cif"
+tail -n +3 "$d/ala_gly.cif" >"$work/no_data_line.cif"
+expect_status "mmCIF whose data_ line is cut off: unreadable, not PDB text without atoms" 2 "" \
+  "Warning, cannot read file: $work/no_data_line.cif: CIF without its data_ block header (the text begins with a tag or loop_)" \
+  "$work/no_data_line.cif"
+{ echo "# a comment"; echo; echo "  LOOP_"; tail -n +4 "$d/ala_gly.cif"; } | gzip >"$work/no_data_line.cif.gz"
+expect_status "the same after comments, blank lines and a LOOP_ in capitals, gzipped" 2 "" \
+  "Warning, cannot read file: $work/no_data_line.cif.gz: CIF without its data_ block header (the text begins with a tag or loop_)" \
+  "$work/no_data_line.cif.gz"
 expect_status "mmCIF without _atom_site: no atoms, like a PDB file without ATOM records" 2 "" \
   "Warning, no ATOM records in file: $d/no_atom_site.cif" "$d/no_atom_site.cif"
 gzip -c "$d/ala_gly.cif" >"$work/ala_gly.cif.gz"

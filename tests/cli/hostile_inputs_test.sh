@@ -82,6 +82,6 @@ check "file names with %s and non-ASCII bytes are printed as they are" out_is "$
 check "and so in the open warning" err_is "Warning, Fail to open file: $work/missing $name"
 printf 'ATOM      1  CA  %%s  A   1       0.000   0.000   0.000\nATOM      2  \xff\xfe  ALA A   2       0.000   0.000   0.000\n' >"$work/odd_names.pdb"
 run -V "$work/odd_names.pdb"
-check "residue and atom names with %s and non-ASCII bytes in reports" err_tail_is $'Unrecognized residue name: %s \nUnkown atom: ALA \xff\xfe\nnumber of residues: 2\nnumber of atoms: 0'
+check "residue and atom names with %s and non-ASCII bytes in reports" err_tail_is $'reading file: potential/kivex.1\nUnrecognized residue name: %s \nUnkown atom: ALA \xff\xfe\nWarning, no protein atoms in file: '"$work/odd_names.pdb"
 
 finish

@@ -46,17 +46,20 @@ check "microheterogeneity: no close contacts between the two residue names" test
 "$pairscore" -V $d/alternates_far_apart.pdb 2>"$work/err" >/dev/null
 check "alternates listed far apart begin no further residue" grep -q '^number of residues: 3$' "$work/err"
 
-# Files from which no residue is read, among readable ones.
+# Files from which no residue is read, or no protein atom, among readable ones.
 n=$d/no_atoms
 "$pairscore" $d/ala_gly.pdb $n/empty.pdb $n/notes.txt $d/gly_ala.pdb $n/header_only.pdb $n/hetatm_only.pdb \
-  $n/empty_first_model.pdb $n/no_atom_site_rows.cif $d/dna_only.pdb >"$work/out" 2>"$work/err"
-check "no residue read: status 2" test $? = 2
-check "no residue read: no line; the other files in order, DNA alone still scores 0" test "$(cut -d' ' -f1 "$work/out" | tr '\n' ' ')" = \
-  "$d/ala_gly.pdb $d/gly_ala.pdb $d/dna_only.pdb "
-check "DNA alone: 0.000000" grep -q "^$d/dna_only.pdb 0.000000$" "$work/out"
-printf 'Warning, no ATOM records in file: %s\n' $n/empty.pdb $n/notes.txt $n/header_only.pdb $n/hetatm_only.pdb \
-  $n/empty_first_model.pdb $n/no_atom_site_rows.cif >"$work/want"
-check "no residue read: one warning each, in order" cmp -s "$work/want" "$work/err"
+  $n/empty_first_model.pdb $n/no_atom_site_rows.cif $d/dna_only.pdb $n/waters_as_atom.pdb $n/nan_coordinates.pdb \
+  $n/atomic_lines.pdb >"$work/out" 2>"$work/err"
+check "nothing to score: status 2" test $? = 2
+check "nothing to score: no line; the other files in order" test "$(cut -d' ' -f1 "$work/out" | tr '\n' ' ')" = \
+  "$d/ala_gly.pdb $d/gly_ala.pdb "
+{ printf 'Warning, no ATOM records in file: %s\n' $n/empty.pdb $n/notes.txt $n/header_only.pdb $n/hetatm_only.pdb \
+    $n/empty_first_model.pdb $n/no_atom_site_rows.cif
+  printf 'Warning, no protein atoms in file: %s\n' $d/dna_only.pdb $n/waters_as_atom.pdb $n/nan_coordinates.pdb \
+    $n/atomic_lines.pdb; } >"$work/want"
+check "nothing to score: one warning each, in order (DNA alone, waters as ATOM, coordinates not numbers, ATOMIC lines)" \
+  cmp -s "$work/want" "$work/err"
 "$pairscore" -V $n/empty.pdb $d/ala_gly.pdb >/dev/null 2>"$work/err"
 check "-V: the warning takes the place of the counts" test "$(grep -v -e '^reading file' -e '^nkind' -e '^Unrec' "$work/err")" = \
   "Warning, no ATOM records in file: $n/empty.pdb
@@ -74,5 +77,13 @@ check "pairscore-residues: the warning, status 2, the file skipped" test $? = 2 
 "$count" $n/notes.txt $d/ala_gly.pdb >"$work/out" 2>"$work/err"
 check "pairscore-count: the warning, status 2, the counts of the rest" test $? = 2 -a "$(head -1 "$work/err")" = \
   "Warning, no ATOM records in file: $n/notes.txt" -a -s "$work/out"
+"$count" $d/ala_gly.pdb >"$work/alone" 2>/dev/null
+"$count" $d/dna_only.pdb $d/ala_gly.pdb $n/nan_coordinates.pdb >"$work/out" 2>"$work/err"
+check "pairscore-count: files with no protein atom are skipped with their warning" test $? = 2 -a \
+  "$(grep -c '^Warning, no protein atoms in file: ' "$work/err")" = 2
+check "and count nothing" cmp -s "$work/alone" "$work/out"
+"$residues" $n/waters_as_atom.pdb >"$work/out" 2>"$work/err"
+check "pairscore-residues: no rows for a file of waters written as ATOM" test $? = 2 -a "$(wc -l <"$work/out")" = 1 -a \
+  "$(cat "$work/err")" = "Warning, no protein atoms in file: $n/waters_as_atom.pdb"
 
 finish

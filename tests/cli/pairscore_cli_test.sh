@@ -45,7 +45,7 @@ expect "-V after a file acts on the later files only" 0 \
   'Unrecognized residue name: HOH\nnumber of residues: 4\nnumber of atoms: 3\nwarning! atoms ALA-CA, ALA-CA too close: 2.0\n' \
   ps ala_gly.pdb -V close_contact.pdb
 expect "unreadable files: a warning, no line, status 2 at the end" 2 \
-  'ala_gly.pdb -0.007994\n' 'Warning, Fail to open file: \nWarning, Fail to open file: missing.pdb\nWarning, Fail to open file: potential\n' \
+  'ala_gly.pdb -0.007994\n' 'Warning, Fail to open file: \nWarning, Fail to open file: missing.pdb\nWarning, cannot read file: potential: Is a directory\n' \
   ps "" missing.pdb potential ala_gly.pdb
 expect "a name with a percent sign is printed as it is" 2 '' 'Warning, Fail to open file: %%s%%d\n' ps '%s%d'
 expect "-V gives no counts for an unreadable file" 2 '' "${loading}Warning, Fail to open file: missing.pdb\n" ps -V missing.pdb

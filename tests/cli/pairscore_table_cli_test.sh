@@ -16,12 +16,14 @@ cp $d/ala_gly.pdb "$work/with blank.pdb"
 cp $d/ala_gly.pdb "$work/with"$'\t'"tab.pdb"
 files=($d/table/truncated_side_chain.pdb $d/table/selenomethionine.pdb $d/nmr_two_models.pdb $d/altloc_conformers.pdb
        $d/table/ca_only.pdb missing.pdb $d/no_atoms/empty.pdb $d/no_atoms/hetatm_only.pdb $d/dna_only.pdb
-       "$work/with blank.pdb" "$work/with"$'\t'"tab.pdb")
+       $d/no_atoms/nan_coordinates.pdb "$work/with blank.pdb" "$work/with"$'\t'"tab.pdb")
 "$table" "${files[@]}" >"$work/table" 2>"$work/err"
 check "unreadable and empty files: status 2" test $? = 2
 check "their warnings" test "$(cat "$work/err")" = "Warning, Fail to open file: missing.pdb
 Warning, no ATOM records in file: $d/no_atoms/empty.pdb
-Warning, no ATOM records in file: $d/no_atoms/hetatm_only.pdb"
+Warning, no ATOM records in file: $d/no_atoms/hetatm_only.pdb
+Warning, no protein atoms in file: $d/dna_only.pdb
+Warning, no protein atoms in file: $d/no_atoms/nan_coordinates.pdb"
 
 # column NAME FILE: the value of a column in a file's row, read as a TSV reader reads it.
 cat >"$work/read.py" <<'PY'
@@ -53,10 +55,15 @@ missing.pdb|status|unreadable
 missing.pdb|total|
 $d/no_atoms/empty.pdb|status|no-atoms
 $d/no_atoms/hetatm_only.pdb|not_scored|HOH:3
+$d/dna_only.pdb|status|no-atoms
 $d/dna_only.pdb|not_scored|DA:2
+$d/dna_only.pdb|residues|2
 $d/dna_only.pdb|residues_scored|0
 $d/dna_only.pdb|energy_per_residue|
-$d/dna_only.pdb|total|0
+$d/dna_only.pdb|total|
+$d/no_atoms/nan_coordinates.pdb|status|no-atoms
+$d/no_atoms/nan_coordinates.pdb|atoms|0
+$d/no_atoms/nan_coordinates.pdb|total|
 $d/altloc_conformers.pdb|not_scored|-
 ROWS
 

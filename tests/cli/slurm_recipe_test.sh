@@ -102,6 +102,7 @@ sinfo -h -o %T 2>/dev/null | grep -q idle || not_started slurmd
 # The models: the examples, the fixtures and (when present) the small decoys.
 mkdir "$work/models" "$work/run"
 cp "$source_dir"/examples/*.pdb "$source_dir"/tests/data/*.pdb "$work/models/"
+rm "$work/models/dna_only.pdb"  # nothing to score: a warning and no line
 [[ -d "$source_dir/../shared/structures/decoys-small" ]] && cp "$source_dir"/../shared/structures/decoys-small/*.pdb "$work/models/"
 recipe=$(readme_block "$source_dir/README.md" "With Slurm, split a list of files into chunks")
 check "the recipe is in the README" grep -q '^sbatch --wait' <<<"$recipe"

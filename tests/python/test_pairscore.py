@@ -49,7 +49,7 @@ def test_files_score_as_the_command_line_does(datadir):
     apart = pairscore.Potential(datadir, symmetrize=False)
     for path, want in exact_totals(files, datadir).items():
         if want is None:
-            with pytest.raises(ValueError, match="no ATOM records in file"):
+            with pytest.raises(pairscore.NoResidueError, match="no ATOM records in file|no protein atoms in file"):
                 potential.score_file(path)
             continue
         assert potential.score_file(path).hex() == want[0].hex(), path
@@ -107,7 +107,7 @@ def test_residue_energies_are_those_of_pairscore_residues(potential):
 
 
 def test_threads_give_the_totals_of_one_thread_in_input_order(potential):
-    files = [f for f in structure_files() if "no_atoms" not in f and "a_structure" not in f]
+    files = [f for f in structure_files() if "no_atoms" not in f and "a_structure" not in f and "dna_only" not in f]
     one = [potential.score_file(f) for f in files]
     assert potential.score_files(files, threads=3) == one
     assert potential.score_files(list(reversed(files)), threads=2) == list(reversed(one))

@@ -72,7 +72,8 @@ inline ReadersCompared compare_mmcif_readers(std::string_view text, bool aliases
   if (result.deferred) return result;
   result.gemmi = describe_read(text, aliases, [](std::string_view t, Structure& s, const ReadOptions& o,
                                                  const ModelSink& sink) {
-    return "status " + std::to_string(static_cast<int>(read_mmcif_with_gemmi(t, s, o, sink))) + "\n";
+    std::string error;
+    return "status " + std::to_string(static_cast<int>(read_mmcif_with_gemmi(t, s, o, sink, error))) + "\n";
   });
   return result;
 }

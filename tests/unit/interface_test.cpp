@@ -63,15 +63,13 @@ TEST_P(InterfaceTest, TheChainSplitAddsUpToTheTotal) {
     if (!reader.read_file(file, s).ok()) continue;
     const ChainEnergies split = scorer.chain_energies(s, potential);
     double sum = 0, magnitude = 0;
-    for (int a = 0; a < split.size(); ++a)
-      for (int b = 0; b < split.size(); ++b) {
-        const double e = split.energy[static_cast<std::size_t>(a * split.size() + b)];
-        if (b < a) {
-          EXPECT_EQ(e, 0.0) << file;
-        }
-        sum += e;
-        magnitude += std::fabs(e);
-      }
+    for (const ChainEnergies::Cell& cell : split.cells) {
+      EXPECT_LE(cell.a, cell.b) << file;
+      EXPECT_GT(cell.pairs, 0) << file;
+      EXPECT_EQ(split.between(cell.b, cell.a), cell.energy) << file;
+      sum += cell.energy;
+      magnitude += std::fabs(cell.energy);
+    }
     const double total = scorer.score(s, potential);
     EXPECT_NEAR(sum, total, 1e-12 * magnitude + 1e-300) << file;
     ASSERT_FALSE(split.chains.empty()) << file;

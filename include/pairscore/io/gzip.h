@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,8 +13,13 @@ bool is_gzip(std::string_view bytes);
 // The bytes as a gzip file of one member.
 std::string gzip(std::string_view bytes);
 
-// Decompresses a gzip file (one member or several in a row) into `out`; false
-// when the stream is damaged or ends early.
-bool gunzip(std::string_view compressed, ByteBuffer& out);
+// What became of decompressing.
+enum class Inflated { Ok, Damaged, TooLarge };
+
+// Decompresses a gzip file (one member or several in a row) into `out`:
+// Damaged when the stream is damaged or ends early, TooLarge (and no further
+// bytes inflated) when it holds more than `max_bytes`. Throws std::bad_alloc
+// when there is no memory for the bytes.
+Inflated gunzip(std::string_view compressed, ByteBuffer& out, std::uint64_t max_bytes = NoByteLimit);
 
 }  // namespace pairscore

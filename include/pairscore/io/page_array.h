@@ -35,9 +35,14 @@ class PageArray {
       allocate(count);
     }
   }
-  // Room for `count` elements, keeping the first size() of them.
+  // Room for `count` elements, keeping the first size() of them. On Linux the
+  // pages are moved rather than copied, so that growing a buffer of a large
+  // file never holds the old and the new one at once.
   void reserve(std::size_t count) {
     if (count <= capacity_) return;
+#ifdef __linux__
+    if (mapping_ && grow_in_place(count)) return;
+#endif
     PageArray bigger(count);
     if (size_) std::memcpy(static_cast<void*>(bigger.data_), data_, size_ * sizeof(T));
     bigger.size_ = size_;
@@ -62,28 +67,42 @@ class PageArray {
  private:
   static constexpr std::size_t HugePage = std::size_t{2} << 20;
 
+  // Leaves the array empty when the pages cannot be had (std::bad_alloc).
   void allocate(std::size_t count) {
-    size_ = capacity_ = count;
     if (count == 0) return;
+    if (count > (SIZE_MAX - 2 * HugePage) / sizeof(T)) throw std::bad_alloc();
     std::size_t bytes = count * sizeof(T);
-    if (bytes < HugePage) {
-      mapped_bytes_ = bytes;
-      void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-      if (p == MAP_FAILED) throw std::bad_alloc();
-      mapping_ = p;
+    // Large arrays are over-allocated so that they can start on a huge-page boundary.
+    const bool huge = bytes >= HugePage;
+    if (huge) bytes = (bytes + HugePage - 1) / HugePage * HugePage;
+    const std::size_t mapped = huge ? bytes + HugePage : bytes;
+    void* p = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    mapping_ = p;
+    mapped_bytes_ = mapped;
+    size_ = capacity_ = count;
+    if (!huge) {
       data_ = static_cast<T*>(p);
       return;
     }
-    // Over-allocate so that the array can start on a huge-page boundary.
-    bytes = (bytes + HugePage - 1) / HugePage * HugePage;
-    mapped_bytes_ = bytes + HugePage;
-    void* p = ::mmap(nullptr, mapped_bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) throw std::bad_alloc();
-    mapping_ = p;
     auto aligned = (reinterpret_cast<std::uintptr_t>(p) + HugePage - 1) / HugePage * HugePage;
     ::madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
     data_ = reinterpret_cast<T*>(aligned);
   }
+#ifdef __linux__
+  bool grow_in_place(std::size_t count) {
+    if (count > (SIZE_MAX - HugePage) / sizeof(T)) throw std::bad_alloc();
+    const std::size_t offset = reinterpret_cast<char*>(data_) - static_cast<char*>(mapping_);
+    const std::size_t bytes = (offset + count * sizeof(T) + HugePage - 1) / HugePage * HugePage;
+    void* p = ::mremap(mapping_, mapped_bytes_, bytes, MREMAP_MAYMOVE);
+    if (p == MAP_FAILED) return false;
+    mapping_ = p;
+    mapped_bytes_ = bytes;
+    data_ = reinterpret_cast<T*>(static_cast<char*>(p) + offset);
+    capacity_ = count;
+    return true;
+  }
+#endif
   void release() {
     if (mapping_) ::munmap(mapping_, mapped_bytes_);
     mapping_ = nullptr;

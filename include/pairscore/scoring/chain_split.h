@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,22 +11,32 @@ namespace pairscore {
 // A structure's energy split by chain, the chains in the order they first
 // appear (a chain is a residue's chain identifier). The same pairs and
 // entries that the total adds up: all entries add up to the total, up to
-// the rounding of another order of summation.
+// the rounding of another order of summation. Only the pairs of chains with
+// a scored pair between them (or within one chain) are kept, so that a
+// structure of many chains takes memory in proportion to its atoms and
+// those pairs, not to the square of its chains.
 struct ChainEnergies {
+  // One pair of chains a <= b (a == b: within chain a) with a scored pair:
+  // the energy of its pairs, added up in pair order, and their number.
+  struct Cell {
+    std::int64_t a = 0, b = 0;
+    double energy = 0;
+    std::int64_t pairs = 0;
+  };
   std::vector<std::string> chains;
-  // [a * chains + b] for a <= b: the energy of the pairs between chains a and b
-  // (a == b: within chain a), each cell added up in pair order; 0 for a > b.
-  std::vector<double> energy;
-  // The number of scored pairs, laid out the same way.
-  std::vector<long long> pairs;
+  std::vector<Cell> cells;  // ordered by a, then b
 
-  int size() const { return static_cast<int>(chains.size()); }
-  // The energy between chains a and b, in either order.
-  double between(int a, int b) const {
-    return a <= b ? energy[static_cast<std::size_t>(a * size() + b)] : between(b, a);
+  std::int64_t size() const { return static_cast<std::int64_t>(chains.size()); }
+  // The cell of chains a and b, in either order; null when they have no scored pair.
+  const Cell* find(std::int64_t a, std::int64_t b) const;
+  // The energy between chains a and b, in either order (0 without a scored pair).
+  double between(std::int64_t a, std::int64_t b) const {
+    const Cell* cell = find(a, b);
+    return cell ? cell->energy : 0.0;
   }
-  long long pairs_between(int a, int b) const {
-    return a <= b ? pairs[static_cast<std::size_t>(a * size() + b)] : pairs_between(b, a);
+  std::int64_t pairs_between(std::int64_t a, std::int64_t b) const {
+    const Cell* cell = find(a, b);
+    return cell ? cell->pairs : 0;
   }
 };
 
@@ -69,5 +80,53 @@ InterfaceSides parse_interface_sides(std::string_view text);
 // One chain against another, for every pair of chains of `split` with a
 // scored pair between them, in the order of the split's chains.
 std::vector<InterfaceSides> chain_pairs_in_contact(const ChainEnergies& split);
+
+// The interfaces of every pair of chains with a scored pair between them,
+// from one pass over the pairs: for each, exactly what Scorer::interface
+// gives with the two chains as the two sides (the same sums, added in the
+// same order), but with the residue energies of the two chains only.
+struct ChainInterfaces {
+  struct Pair {
+    std::int64_t a = 0, b = 0;  // chain indices, a < b
+    double energy = 0;
+    long long scored_pairs = 0;
+    long long contacts = 0;
+    int residues_a = 0, residues_b = 0;
+    // Residues of the two chains with a share of a crossing pair or a
+    // contact, ascending: their half of each pair that crosses, and whether
+    // they have a contact. Every other residue of the two chains has 0.
+    struct Residue {
+      int residue;
+      double energy;
+      bool in_contact;
+    };
+    std::vector<Residue> residues;
+  };
+  std::vector<std::string> chains;             // in the order they first appear
+  std::vector<int> chain_of_residue;           // per residue of the structure
+  std::vector<std::vector<int>> chain_residues;  // per chain, its residues ascending
+  std::vector<Pair> pairs;                     // ordered by a, then b
+
+  // The two chains of a pair as sides.
+  InterfaceSides sides(const Pair& pair) const;
+
+  // Every residue of the two chains of a pair, in file order, with its side
+  // (0: chain a, 1: chain b) and its interface energy: what
+  // InterfaceEnergy::residue_energy holds for the residues of the sides.
+  struct SideResidue {
+    int residue;
+    int side;
+    double energy;
+  };
+  std::vector<SideResidue> side_residues(const Pair& pair) const;
+};
+
+// The chains of a structure in the order they first appear, and each
+// residue's among them.
+struct ChainIndex {
+  std::vector<std::string> chains;
+  std::vector<int> of_residue;
+};
+ChainIndex index_chains(const Structure& structure);
 
 }  // namespace pairscore

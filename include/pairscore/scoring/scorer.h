@@ -37,6 +37,11 @@ class Scorer {
   ChainEnergies chain_energies(const Structure& structure, const Potential& potential);
   ChainEnergies chain_energies(const Structure& structure, const ScoringTables& tables);
 
+  // The interface of every pair of chains with a scored pair between them,
+  // from one pass (see ChainInterfaces).
+  ChainInterfaces chain_interfaces(const Structure& structure, const Potential& potential);
+  ChainInterfaces chain_interfaces(const Structure& structure, const ScoringTables& tables);
+
   // The interface between two sides, given for each residue (0, 1, or -1
   // for neither); see InterfaceEnergy.
   InterfaceEnergy interface(const Structure& structure, const Potential& potential,

@@ -11,7 +11,7 @@ namespace pairscore {
 
 // What pairscore-table reports of one structure: its total and what went into it.
 struct TableRow {
-  ReadProblem problem = ReadProblem::None;  // None: scored; NoResidue: nothing to score; else unreadable
+  ReadProblem problem = ReadProblem::None;  // None: scored; NoResidue, NoAtoms: nothing to score; else unreadable
   double total = 0;
   int model = 1;
   int models = 0;  // MODEL records of the file (Structure::file_models)

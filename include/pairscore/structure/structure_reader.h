@@ -11,6 +11,10 @@
 
 namespace pairscore {
 
+// The most bytes of a coordinate file that a reader takes by default (after
+// decompression): 4 GiB.
+constexpr std::uint64_t DefaultMaxFileBytes = std::uint64_t{4} << 30;
+
 // What to read of a coordinate file.
 struct ReadOptions {
   // Every model of the file rather than the first (each read as a structure
@@ -29,25 +33,74 @@ struct ReadOptions {
   bool aliases = false;
   // Lookups report the atoms left out to this log when it is verbose.
   Log log = Log::quiet();
+  // A file with more bytes than this (after decompression) is not read: TooLarge.
+  std::uint64_t max_file_bytes = DefaultMaxFileBytes;
 };
 
 // Why a file gave no structure to score.
 enum class ReadProblem {
   None,
-  CannotOpen,   // no such file, no permission, a directory, a read error
+  CannotOpen,   // the file cannot be opened: no such file, no permission
+  ReadError,    // opened, but reading it failed: a directory, an I/O error
+  TooLarge,     // more bytes than ReadOptions::max_file_bytes, after decompression
+  OutOfMemory,  // no memory for its bytes or its atoms
   DamagedGzip,  // gzip magic, but a damaged or truncated stream
   CifSyntax,    // mmCIF that is not valid CIF
+  CifNoHeader,  // CIF without its data_ block header: the text begins with a tag or loop_
   NoResidue,    // read, but no residue in it (empty, text, only HETATM records, ...)
+  NoAtoms,      // residues, but no atom to score (DNA alone, waters as ATOM, coordinates that are not numbers)
 };
+
+// Whether a problem means that the file holds nothing to score (it was read,
+// and is not a structure the potential scores), rather than that it could
+// not be read.
+constexpr bool nothing_to_score(ReadProblem problem) {
+  return problem == ReadProblem::NoResidue || problem == ReadProblem::NoAtoms;
+}
+
+// The formats a coordinate file can be in.
+enum class FileFormat { Pdb, Mmcif };
 
 struct ReadResult {
   ReadProblem problem = ReadProblem::None;
-  int os_error = 0;  // the system's error number, for CannotOpen
+  int os_error = 0;       // the system's error number, for CannotOpen and ReadError
+  std::string detail;     // for CifSyntax, what the CIF parser found wrong
+  FileFormat format = FileFormat::Pdb;  // what the text was read as
+  std::uint64_t max_file_bytes = 0;     // for TooLarge, the limit it is over
   bool ok() const { return problem == ReadProblem::None; }
+
+  static ReadResult failed(ReadProblem problem, int os_error = 0) {
+    ReadResult result;
+    result.problem = problem;
+    result.os_error = os_error;
+    return result;
+  }
+  static ReadResult too_large(std::uint64_t limit) {
+    ReadResult result = failed(ReadProblem::TooLarge);
+    result.max_file_bytes = limit;
+    return result;
+  }
 };
+
+// Why a file could not be read, in a few words for a message ("damaged or
+// truncated gzip stream", "Is a directory", "too large: ..."); the same text
+// for the programs and the Python module. Empty for None.
+std::string read_problem_text(const ReadResult& result);
+
+// What a model read holds: None, NoResidue (no residue) or NoAtoms (no atom
+// with finite coordinates, so nothing that a pair could be made of).
+ReadProblem problem_of(const Structure& model);
+
+// The format of a text: mmCIF when the first line that is neither blank nor
+// a comment begins with "data_", else PDB text.
+FileFormat format_of(std::string_view bytes);
 
 // True when the first line that is neither blank nor a comment begins with "data_".
 bool looks_like_mmcif(std::string_view bytes);
+
+// True when the first line that is neither blank nor a comment begins with a
+// CIF tag ("_") or "loop_": CIF whose data_ line is missing.
+bool looks_like_headless_cif(std::string_view bytes);
 
 // Reads coordinate files: PDB text (ATOM records) or mmCIF (_atom_site rows
 // of group ATOM; see looks_like_mmcif), plain or gzip-compressed (recognised
@@ -59,7 +112,9 @@ class StructureReader {
  public:
   // The first model of the file at `path` into `structure` (emptied when the
   // file cannot be read); with options.each_model, each model in turn.
-  // NoResidue when no model read holds a residue.
+  // NoResidue when no model read holds a residue, NoAtoms when some do but
+  // none holds an atom to score. Running out of memory on the file (in
+  // each_model too) is OutOfMemory, and the reader's buffers are given back.
   ReadResult read_file(const std::string& path, Structure& structure, const ReadOptions& options = {});
   // The same from a file's content in memory.
   ReadResult read_bytes(std::string_view bytes, Structure& structure, const ReadOptions& options = {});
@@ -68,6 +123,9 @@ class StructureReader {
   std::string_view text() const { return text_; }
 
  private:
+  ReadResult read_text(std::string_view bytes, Structure& structure, const ReadOptions& options);
+  void give_back(Structure& structure);
+
   ByteBuffer bytes_;
   ByteBuffer inflated_;
   std::string_view text_;
