@@ -9,8 +9,8 @@
 #                                   sprintf (the tests' mmCIF converter); the gemmi program
 #                                   (mmCIF as another program writes it); GNU parallel (the
 #                                   campaign test); groff and man (the manual pages); Slurm
-#                                   and munge (the Slurm recipe); pybind11, NumPy, pytest and
-#                                   gemmi's Python module (the Python module and its tests);
+#                                   and munge (the Slurm recipe); pybind11, NumPy, SciPy, pytest
+#                                   and gemmi's Python module (the Python module and its tests);
 #                                   rsvg-convert and PIL (the profile plot's test, which
 #                                   renders it);
 #                                   for the aarch64 build the cross compiler, qemu's
@@ -20,7 +20,7 @@ packages=(cmake g++ zlib1g-dev gemmi-dev tao-pegtl-dev)
 if [[ ${1:-} == --check ]]; then
   packages+=(libgtest-dev libstb-dev parallel groff-base man-db
              python3 slurmctld slurmd slurm-client munge
-             python3-dev pybind11-dev python3-pybind11 python3-numpy python3-pytest python3-gemmi gemmi
+             python3-dev pybind11-dev python3-pybind11 python3-numpy python3-scipy python3-pytest python3-gemmi gemmi
              librsvg2-bin python3-pil
              g++-aarch64-linux-gnu qemu-user zlib1g-dev:arm64 libgtest-dev:arm64)
   # The arm64 packages come through multiarch (the update below then fetches their lists).

@@ -87,6 +87,23 @@ awk '/^MODEL/ { n++ } n == 1 { print } /^ENDMDL/ && n == 1 { exit }' "$models" >
 check "a model without a residue among others: its row says so, status 2" test $? = 2 -a \
   "$(tail -n +2 "$work/out" | cut -f2 | tr '\n' ' ')" = "no-atoms ok "
 
+# 65,537 chains of one atom each, in pairs 4 A apart (an mmCIF of 2.6 MB):
+# every pair of chains in contact from one pass, with memory for the pairs
+# found, not for the square of the chains.
+awk 'BEGIN {
+  print "data_many\nloop_\n_atom_site.group_PDB\n_atom_site.label_comp_id\n_atom_site.auth_atom_id"
+  print "_atom_site.auth_asym_id\n_atom_site.auth_seq_id\n_atom_site.Cartn_x\n_atom_site.Cartn_y\n_atom_site.Cartn_z"
+  for (c = 0; c < 65537; c++) {
+    p = int(c / 2)
+    printf "ATOM ALA CA C%d 1 %.1f %.1f %.1f\n", c, 20 * (p % 100) + 4 * (c % 2), 20 * (int(p / 100) % 100), 20 * int(p / 10000)
+  }
+}' >"$work/many_chains.cif"
+"$interface" --residues "$work/many_residues" "$work/many_chains.cif" >"$work/out" 2>"$work/err"
+check "65,537 chains: status 0" test $? = 0 -a ! -s "$work/err"
+check "65,537 chains: a row for each of the 32,768 pairs in contact" test "$(tail -n +2 "$work/out" | wc -l)" = 32768 -a \
+  "$(tail -1 "$work/out" | cut -f3-7)" = "C65534	C65535	$(sed -n 2p "$work/out" | cut -f5)	1	1"
+check "and two residues for each" test "$(tail -n +2 "$work/many_residues" | wc -l)" = 65536
+
 "$interface" --help | grep -q '^Usage: pairscore-interface'
 check "--help" test $? = 0
 check "--version" test "$("$interface" --version | head -1 | cut -d' ' -f1)" = pairscore-interface

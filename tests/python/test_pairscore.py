@@ -347,3 +347,41 @@ def test_residue_statistics_and_zscores_are_those_of_the_programs(potential):
     assert apart.residue_stats is None and pairscore.table([native], potential=apart)[0]["zscore"] is None
     with pytest.raises(ValueError, match="no residue statistics"):
         apart.residue_energies(native, zscores=True)
+
+
+def many_chains(path, chains):
+    """One atom per chain, in pairs 4 A apart, the pairs 20 A apart."""
+    with open(path, "w") as out:
+        out.write("data_many\nloop_\n" + "".join("_atom_site.%s\n" % tag for tag in (
+            "group_PDB", "label_comp_id", "auth_atom_id", "auth_asym_id", "auth_seq_id", "Cartn_x", "Cartn_y",
+            "Cartn_z")))
+        for c in range(chains):
+            p = c // 2
+            out.write("ATOM ALA CA C%d 1 %.1f %.1f %.1f\n" % (c, 20 * (p % 100) + 4 * (c % 2), 20 * (p // 100 % 100),
+                                                             20 * (p // 10000)))
+    return str(path)
+
+
+def test_many_chains_give_a_sparse_matrix_of_the_pairs_found(potential, tmp_path, monkeypatch):
+    import scipy.sparse
+    path = many_chains(tmp_path / "many.cif", 100000)
+    chains, matrix = potential.chain_energies(path)
+    assert len(chains) == 100000 and chains[-1] == "C99999"
+    assert isinstance(matrix, scipy.sparse.csr_array) and matrix.shape == (100000, 100000) and matrix.nnz == 50000
+    assert matrix[99998, 99999] == matrix[0, 1] != 0 and matrix[1, 2] == 0
+    assert matrix.sum() == pytest.approx(potential.score_file(path), rel=1e-12)
+    with pytest.raises(ValueError, match="sparse=True"):
+        potential.chain_energies(path, sparse=False)
+    rows = potential.interface(path)
+    assert len(rows) == 50000 and rows[-1]["side_a"] == "C99998" and rows[-1]["contacts"] == 1
+    # A few chains: dense unless asked; without scipy, the entries themselves.
+    small = many_chains(tmp_path / "small.cif", 6)
+    chains, dense = potential.chain_energies(small)
+    assert isinstance(dense, numpy.ndarray) and dense.shape == (6, 6)
+    sparse = potential.chain_energies(small, sparse=True)[1]
+    assert (sparse.toarray() == dense).all()
+    monkeypatch.setitem(__import__("sys").modules, "scipy.sparse", None)
+    entries = potential.chain_energies(small, sparse=True)[1]
+    assert isinstance(entries, pairscore.SparseEntries) and entries.shape == (6, 6)
+    assert list(entries.row) == [0, 2, 4] and list(entries.col) == [1, 3, 5]
+    assert list(entries.data) == [dense[0, 1], dense[2, 3], dense[4, 5]]

@@ -1,7 +1,9 @@
 // The energy split by chain and across an interface: the same pairs and
 // entries as the total, so they add up to it, and an interface's energy is
 // what the complex has beyond its two sides scored alone.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -113,6 +115,71 @@ TEST_P(InterfaceTest, GroupsMergeTheirChains) {
   // A chain on neither side is left out.
   const InterfaceEnergy without_b = interface("A:C");
   EXPECT_EQ(without_b.residue_energy[static_cast<std::size_t>(50)], 0.0);  // residue 51 is B's
+}
+
+// One pass over the pairs gives every pair of chains exactly what the
+// interface of the two chains gives, to the bit, and the pairs of chains
+// that the chain split has.
+TEST_P(InterfaceTest, EveryChainPairFromOnePassIsItsInterface) {
+  StructureReader reader;
+  Structure s;
+  for (const std::string& file : structures_with_chains()) {
+    if (!reader.read_file(file, s).ok()) continue;
+    const ChainInterfaces all = scorer.chain_interfaces(s, potential);
+    const std::vector<InterfaceSides> expected = chain_pairs_in_contact(scorer.chain_energies(s, potential));
+    ASSERT_EQ(all.pairs.size(), expected.size()) << file;
+    for (std::size_t k = 0; k < all.pairs.size(); ++k) {
+      const ChainInterfaces::Pair& pair = all.pairs[k];
+      const InterfaceSides sides = all.sides(pair);
+      ASSERT_EQ(sides.label(0), expected[k].label(0)) << file;
+      ASSERT_EQ(sides.label(1), expected[k].label(1)) << file;
+      const InterfaceEnergy one = scorer.interface(s, potential, sides.of_residues(s));
+      EXPECT_EQ(pair.energy, one.energy) << file << " " << sides.label(0) << ":" << sides.label(1);
+      EXPECT_EQ(pair.scored_pairs, one.scored_pairs) << file;
+      EXPECT_EQ(pair.contacts, one.contacts) << file;
+      EXPECT_EQ(pair.residues_a, one.residues_a) << file;
+      EXPECT_EQ(pair.residues_b, one.residues_b) << file;
+      const std::vector<int> side = sides.of_residues(s);
+      std::size_t listed = 0;
+      for (const ChainInterfaces::SideResidue& row : all.side_residues(pair)) {
+        EXPECT_EQ(row.side, side[static_cast<std::size_t>(row.residue)]) << file;
+        EXPECT_EQ(row.energy, one.residue_energy[static_cast<std::size_t>(row.residue)]) << file;
+        ++listed;
+      }
+      EXPECT_EQ(listed, static_cast<std::size_t>(std::count_if(side.begin(), side.end(), [](int x) { return x >= 0; })));
+    }
+  }
+}
+
+// Chains of one atom each, in pairs 4 A apart and the pairs 20 A apart: a
+// structure of many chains takes memory for its atoms and the pairs of
+// chains found, not for the square of its chains.
+Structure paired_chains(int pairs) {
+  Structure s;
+  for (int p = 0; p < pairs; ++p)
+    for (int k = 0; k < 2; ++k) {
+      char chain[16];
+      std::snprintf(chain, sizeof chain, "C%d", 2 * p + k);
+      s.add_residue("ALA", chain, "1");
+      s.add_atom(1, "CA", {20.0 * (p % 100) + 4.0 * k, 20.0 * (p / 100 % 100), 20.0 * (p / 10000)});
+    }
+  return s;
+}
+
+TEST_P(InterfaceTest, ManyChainsSplitIntoThePairsFound) {
+  const Structure s = paired_chains(50000);
+  const ChainEnergies split = scorer.chain_energies(s, potential);
+  ASSERT_EQ(split.size(), 100000);
+  ASSERT_EQ(split.cells.size(), 50000u);
+  EXPECT_EQ(split.cells.back().a, 99998);
+  EXPECT_EQ(split.cells.back().b, 99999);
+  EXPECT_EQ(split.pairs_between(99999, 99998), 1);
+  EXPECT_EQ(split.pairs_between(0, 2), 0);
+  const ChainInterfaces all = scorer.chain_interfaces(s, potential);
+  ASSERT_EQ(all.pairs.size(), 50000u);
+  EXPECT_EQ(all.pairs[123].contacts, 1);
+  EXPECT_EQ(all.pairs[123].residues_a + all.pairs[123].residues_b, 2);
+  EXPECT_EQ(all.pairs[123].energy, split.cells[123].energy);
 }
 
 TEST(InterfaceSides, ReadAndRefused) {
