@@ -4,98 +4,210 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <stdexcept>
+#include <set>
+#include <utility>
 
 #include "common/paths.h"
+#include "common/usage_error.h"
 
 namespace pairscore {
 
 namespace {
 
-// The temporary file to remove if the process is stopped by a signal. Only
-// one output file is open at a time in a tool; the handler reads nothing else.
-char pending_removal[4096];
-volatile std::sig_atomic_t removal_armed = 0;
+// The temporary files to remove if the process is stopped by a signal: one
+// slot per output file open at once. The handler reads nothing else.
+struct PendingRemoval {
+  char path[4096];
+  volatile std::sig_atomic_t armed;
+};
+constexpr int RemovalSlots = 16;
+PendingRemoval pending_removals[RemovalSlots];
 
 void remove_and_reraise(int signal_number) {
-  if (removal_armed) unlink(pending_removal);
+  for (PendingRemoval& pending : pending_removals)
+    if (pending.armed) unlink(pending.path);
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
 }
 
-void arm_removal(const std::string& path) {
-  if (path.size() >= sizeof pending_removal) return;
-  std::memcpy(pending_removal, path.c_str(), path.size() + 1);
-  removal_armed = 1;
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal_number, remove_and_reraise);
+// The slot armed for `path`, or -1 when none is free (the file is then
+// removed by the destructor only).
+int arm_removal(const std::string& path) {
+  if (path.size() >= sizeof pending_removals[0].path) return -1;
+  for (int slot = 0; slot < RemovalSlots; ++slot) {
+    PendingRemoval& pending = pending_removals[slot];
+    if (pending.armed) continue;
+    std::memcpy(pending.path, path.c_str(), path.size() + 1);
+    // The path is whole before the handler can see the slot armed.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    pending.armed = 1;
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+      // A signal the tool was started to ignore (nohup, a background job) stays ignored.
+      struct sigaction current {};
+      if (sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+      std::signal(signal_number, remove_and_reraise);
+    }
+    return slot;
+  }
+  return -1;
 }
 
-void disarm_removal() { removal_armed = 0; }
+void disarm_removal(int& slot) {
+  if (slot >= 0) pending_removals[slot].armed = 0;
+  slot = -1;
+}
 
 [[noreturn]] void fail(const std::string& path, int error) {
   throw OutputError("cannot write " + path + ": " + std::strerror(error));
 }
 
+// The stream's writes go straight to the descriptor, and the first error
+// they meet is kept for commit() to report.
+ssize_t write_to_sink(void* cookie, const char* bytes, std::size_t size) {
+  auto& sink = *static_cast<OutputFile::Sink*>(cookie);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t wrote = ::write(sink.fd, bytes + done, size - done);
+    if (wrote < 0) {
+      if (errno == EINTR) continue;
+      if (sink.error == 0) sink.error = errno;
+      return done > 0 ? static_cast<ssize_t>(done) : -1;
+    }
+    done += static_cast<std::size_t>(wrote);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+int close_sink(void* cookie) {
+  auto& sink = *static_cast<OutputFile::Sink*>(cookie);
+  if (sink.owned && ::close(sink.fd) != 0 && sink.error == 0) sink.error = errno;
+  sink.fd = -1;
+  return sink.error == 0 ? 0 : -1;
+}
+
+std::FILE* stream_of(OutputFile::Sink& sink) {
+  const cookie_io_functions_t functions{nullptr, write_to_sink, nullptr, close_sink};
+  std::FILE* stream = fopencookie(&sink, "w", functions);
+  // A terminal sees each row as it is written.
+  if (stream && isatty(sink.fd)) std::setvbuf(stream, nullptr, _IOLBF, BUFSIZ);
+  return stream;
+}
+
 }  // namespace
+
+std::string follow_links(const std::string& path) {
+  std::string current = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info;
+    if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+    std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 4096) + 1, '\0');
+    const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+    if (length < 0) return current;
+    target.resize(static_cast<std::size_t>(length));
+    current = !target.empty() && target[0] == '/' ? target : directory_of(current) + target;
+  }
+  fail(path, ELOOP);
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat one, other;
+  return ::stat(a.c_str(), &one) == 0 && ::stat(b.c_str(), &other) == 0 && one.st_dev == other.st_dev &&
+         one.st_ino == other.st_ino;
+}
+
+void refuse_outputs_over_inputs(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs) {
+  // The files that the outputs would replace, by identity; an output that
+  // names no file yet can replace no input.
+  std::set<std::pair<dev_t, ino_t>> replaced;
+  std::set<std::string> created;
+  for (const std::string& output : outputs) {
+    if (output.empty()) continue;
+    struct stat info;
+    if (::stat(output.c_str(), &info) != 0) {
+      if (!created.insert(follow_links(output)).second)
+        throw UsageError("two outputs would be " + output + "; the outputs go to different files");
+      continue;
+    }
+    if (!S_ISREG(info.st_mode)) continue;
+    if (!replaced.insert({info.st_dev, info.st_ino}).second)
+      throw UsageError("two outputs would be " + output + "; the outputs go to different files");
+  }
+  if (replaced.empty()) return;
+  for (const std::string& input : inputs) {
+    struct stat info;
+    if (::stat(input.c_str(), &info) == 0 && replaced.count({info.st_dev, info.st_ino}))
+      for (const std::string& output : outputs)
+        if (same_file(output, input))
+          throw UsageError("the output " + output + " is the input " + input +
+                            "; it would be replaced, so nothing was read or written");
+  }
+}
 
 OutputFile::OutputFile(const std::string& path) : path_(path) {
   if (path.empty()) {
-    stream_ = stdout;
+    sink_ = {STDOUT_FILENO, false, 0};
+    stream_ = stream_of(sink_);
+    if (!stream_) fail("the output", errno);
     return;
   }
+  target_ = follow_links(path);
   struct stat existing;
-  const bool exists = stat(path.c_str(), &existing) == 0;
+  const bool exists = stat(target_.c_str(), &existing) == 0;
   if (exists && S_ISDIR(existing.st_mode)) fail(path, EISDIR);
   if (exists && !S_ISREG(existing.st_mode)) {
-    stream_ = std::fopen(path.c_str(), "w");
-    if (!stream_) fail(path, errno);
+    const int fd = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) fail(path, errno);
+    sink_ = {fd, true, 0};
+    stream_ = stream_of(sink_);
+    if (!stream_) {
+      const int error = errno;
+      ::close(fd);
+      fail(path, error);
+    }
     return;
   }
-  std::string name = directory_of(path) + ".pairscore-output.XXXXXX";
-  const int fd = mkstemp(name.data());
+  std::string name = directory_of(target_) + ".pairscore-output.XXXXXX";
+  const int fd = mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) fail(path, errno);
   temporary_ = name;
-  arm_removal(temporary_);
-  // mkstemp makes the file private; give it the mode a newly created file gets.
+  removal_slot_ = arm_removal(temporary_);
+  // mkstemp makes the file private; give it the mode of the file it
+  // replaces, or the mode a newly created file gets.
   const mode_t mask = umask(0);
   umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  stream_ = fdopen(fd, "w");
+  fchmod(fd, exists ? existing.st_mode & 07777 : 0666 & ~mask);
+  sink_ = {fd, true, 0};
+  stream_ = stream_of(sink_);
   if (!stream_) {
     const int error = errno;
-    close(fd);
+    ::close(fd);
     unlink(temporary_.c_str());
-    disarm_removal();
+    disarm_removal(removal_slot_);
     fail(path, error);
   }
 }
 
 void OutputFile::commit() {
-  const bool failed_before = std::ferror(stream_) != 0;
-  if (stream_ == stdout) {
-    if (std::fflush(stdout) != 0 || failed_before) fail("the output", errno ? errno : EIO);
-    committed_ = true;
-    return;
-  }
+  const std::string& name = path_.empty() ? std::string("the output") : path_;
   const int closed = std::fclose(stream_);
-  const int error = errno;
   stream_ = nullptr;
-  if (closed != 0 || failed_before) fail(path_, closed != 0 ? error : EIO);
+  if (closed != 0 || sink_.error != 0) fail(name, sink_.error != 0 ? sink_.error : EIO);
   if (!temporary_.empty()) {
-    if (std::rename(temporary_.c_str(), path_.c_str()) != 0) fail(path_, errno);
-    disarm_removal();
+    if (std::rename(temporary_.c_str(), target_.c_str()) != 0) fail(path_, errno);
+    disarm_removal(removal_slot_);
   }
   committed_ = true;
 }
 
 OutputFile::~OutputFile() {
-  if (stream_ && stream_ != stdout) std::fclose(stream_);
+  if (stream_) std::fclose(stream_);
   if (!committed_ && !temporary_.empty()) {
     unlink(temporary_.c_str());
-    disarm_removal();
+    disarm_removal(removal_slot_);
   }
 }
 

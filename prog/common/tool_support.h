@@ -19,6 +19,7 @@
 #include "pairscore/potential/residue_statistics.h"
 #include "common/messages.h"
 #include "common/output_file.h"
+#include "common/usage_error.h"
 
 namespace pairscore {
 
@@ -44,11 +45,6 @@ inline void print_version(const char* tool) {
   std::printf("potential form in %s: %s\n", directory ? directory : ".",
               form_summary(read_form_file(data_path(std::string(FormFileName)))).c_str());
 }
-
-// A command line that cannot be run: bad options or an unreadable list.
-struct UsageError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
 
 // The argument in which getopt met a bad option. An unknown letter inside a
 // group of short options, as in "-nosym", leaves optind on that argument;
@@ -79,6 +75,12 @@ inline void read_list(const std::string& path, std::vector<std::string>& structu
     if (!line.empty()) structures.push_back(line);
   }
   if (in->bad()) throw UsageError("cannot read the list " + path);
+}
+
+// The structures and the lists they were read from: every file a tool reads.
+inline std::vector<std::string> with_lists(std::vector<std::string> structures, const std::vector<std::string>& lists) {
+  structures.insert(structures.end(), lists.begin(), lists.end());
+  return structures;
 }
 
 // The value of --models: whether every model is read ("all") or the first ("first").

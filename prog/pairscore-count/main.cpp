@@ -150,6 +150,11 @@ int run_count(const CountOptions& options) {
   // Read after the output is created: a list on a pipe is not read in vain.
   std::vector<std::string> structures = options.structures;
   for (const std::string& list : options.list_paths) read_list(list, structures);
+  std::vector<std::string> read = with_lists(structures, options.list_paths);
+  read.push_back(options.kinds_path);
+  refuse_outputs_over_inputs({options.output_path, form_out ? form_path : std::string(),
+                              statistics_out ? path_beside(options.output_path, StatisticsFileName) : std::string()},
+                             read);
 
   PairCounter counter(kinds, options.form.min_separation);
   const bool show_progress = isatty(STDERR_FILENO);

@@ -176,6 +176,7 @@ int run_interface(const InterfaceOptions& options) {
   if (!options.residues_path.empty()) residue_output.emplace(options.residues_path);
   std::vector<std::string> structures = options.structures;
   for (const std::string& list : options.list_paths) read_list(list, structures);
+  refuse_outputs_over_inputs({options.output_path, options.residues_path}, with_lists(structures, options.list_paths));
   const Tables out{output.stream(), residue_output ? residue_output->stream() : nullptr};
   std::fputs(Header, out.interfaces);
   if (out.residues) std::fputs(ResidueHeader, out.residues);

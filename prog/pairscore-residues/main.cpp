@@ -113,12 +113,6 @@ std::string output_for(const std::string& out, const std::string& input, std::si
   return out + "/" + file_name_of(input) + suffix;
 }
 
-bool same_file(const std::string& a, const std::string& b) {
-  struct stat one, other;
-  return ::stat(a.c_str(), &one) == 0 && ::stat(b.c_str(), &other) == 0 && one.st_dev == other.st_dev &&
-         one.st_ino == other.st_ino;
-}
-
 // The coloured structure and the plot of each input, or "" when not asked
 // for. None may be an input, nor two the same file (two inputs of one name
 // in different folders), so that no output takes the place of another file.
@@ -197,6 +191,7 @@ int run_residues(const ResidueOptions& options) {
                      (options.pooled ? "the potential has no residue-stats.txt" : "none with --nosym") +
                      "); --energy colours by the energies");
   const OutputPaths paths = plan_outputs(options);
+  refuse_outputs_over_inputs({options.output_path}, options.structures);
   OutputFile output(options.output_path);
   std::FILE* out = output.stream();
   std::fputs("file\tchain\tresidue\tinsertion\tname\tenergy\tzscore\tmodel\n", out);

@@ -91,6 +91,7 @@ int run_table(const TableOptions& options) {
   OutputFile output(options.output_path);
   std::vector<std::string> structures = options.structures;
   for (const std::string& list : options.list_paths) read_list(list, structures);
+  refuse_outputs_over_inputs({options.output_path}, with_lists(structures, options.list_paths));
   const std::string form = form_summary(potential.form());
   std::FILE* out = output.stream();
   std::fputs(Header, out);

@@ -43,6 +43,7 @@ int run_pairscore(int argc, char** argv) {
   InputFiles inputs;
   Scorer scorer;
   Structure structure;
+  int write_error = 0;
   for (int k = first_file; k < argc; ++k) {
     const char* argument = argv[k];
     if (!is_file_argument(argument)) {
@@ -56,10 +57,13 @@ int run_pairscore(int argc, char** argv) {
       log.write("number of residues: %d\n", structure.nresidues);
       log.write("number of atoms: %d\n", structure.natoms);
     }
-    std::printf("%s %f\n", argument, scorer.score(structure, potential, log));
+    if (std::printf("%s %f\n", argument, scorer.score(structure, potential, log)) < 0 && write_error == 0)
+      write_error = errno;
   }
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "pairscore: cannot write the results: %s\n", std::strerror(errno));
+  if (std::fflush(stdout) != 0 && write_error == 0) write_error = errno;
+  if (write_error != 0 || std::ferror(stdout)) {
+    // The first write that failed says why.
+    std::fprintf(stderr, "pairscore: cannot write the results: %s\n", std::strerror(write_error ? write_error : EIO));
     return ExitOutputFailed;
   }
   return inputs.exit_status();

@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# The companion tools' output files: none replaces an input (by the file's
+# identity, through links too), a link is written through to its target, a
+# signal leaves no temporary file of any output open, and a full disk is
+# named as such.
+#   usage: outputs_test.sh PROGRAM_DIR SOURCE_DIR
+set -u
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+programs=$(readlink -f "$1")
+cd "$2" || exit 1
+export DATADIR=data
+d=tests/data
+cp $d/ala_gly.pdb $d/gly_ala.pdb "$work/"
+in=$work/ala_gly.pdb
+cp "$in" "$work/original.pdb"
+ln -s ala_gly.pdb "$work/link.pdb"
+printf '%s\n' "$in" >"$work/list.txt"
+no_temporary() { [[ -z "$(find "$work" -name '.pairscore-output.*')" ]]; }
+unchanged() { cmp -s "$in" "$work/original.pdb" && cmp -s "$work/list.txt" <(printf '%s\n' "$in"); }
+
+# Each output that names an input, as a file, through a link, or as what a
+# glob made of the command line: status 1, the reason, and nothing written.
+while IFS='|' read -r name command; do
+  eval "$command" >"$work/out" 2>"$work/err"
+  status=$?
+  check "$name: status 1" test $status = 1
+  check "$name: says so" grep -q 'is the input' "$work/err"
+  check "$name: the input as it was, no temporary file" eval 'unchanged && no_temporary'
+done <<CASES
+pairscore-table -o INPUT|"$programs/pairscore-table" -o "$in" "$in"
+pairscore-table -o through a link|"$programs/pairscore-table" -o "$work/link.pdb" "$in"
+pairscore-table -o a glob that is also the inputs|"$programs/pairscore-table" $work/*_*.pdb -o $work/*_*.pdb
+pairscore-table -o the list|"$programs/pairscore-table" -o "$work/list.txt" -l "$work/list.txt"
+pairscore-table -o an input named in the list|"$programs/pairscore-table" -o "$in" -l "$work/list.txt"
+pairscore-residues -o INPUT|"$programs/pairscore-residues" -o "$in" "$in"
+pairscore-interface -o INPUT|"$programs/pairscore-interface" -o "$in" "$in"
+pairscore-interface --residues INPUT|"$programs/pairscore-interface" --residues "$work/link.pdb" "$in"
+pairscore-count -o INPUT|"$programs/pairscore-count" -o "$in" "$in"
+pairscore-count -o the kind map|cp data/amino.dat "$work/kinds" && "$programs/pairscore-count" -k "$work/kinds" -o "$work/kinds" "$in"
+CASES
+"$programs/pairscore-interface" -o "$work/rows" --residues "$work/rows" "$in" 2>"$work/err"
+check "two outputs of one name: status 1" test $? = 1
+
+# An output through a link writes the link's target; the link stays.
+echo old >"$work/target.tsv"
+chmod 640 "$work/target.tsv"
+ln -s target.tsv "$work/table_link.tsv"
+mkdir "$work/elsewhere"
+ln -s ../target.tsv "$work/elsewhere/link.tsv"
+"$programs/pairscore-table" -o "$work/table_link.tsv" "$in"
+check "a link as -o: the target holds the table" grep -q "^$in	ok	" "$work/target.tsv"
+check "and the link is still a link to it" test -L "$work/table_link.tsv" -a "$(readlink "$work/table_link.tsv")" = target.tsv
+check "the target keeps its mode" test "$(stat -c %a "$work/target.tsv")" = 640
+"$programs/pairscore-residues" -o "$work/elsewhere/link.tsv" "$in"
+check "a relative link in another folder: its target written" test -L "$work/elsewhere/link.tsv" -a \
+  "$(head -1 "$work/target.tsv" | cut -f1)" = file -a "$(ls -A "$work/elsewhere")" = link.tsv
+ln -s missing.tsv "$work/dangling.tsv"
+"$programs/pairscore-table" -o "$work/dangling.tsv" "$in"
+check "a link to a file not there yet: the file made where it points" test -L "$work/dangling.tsv" -a -s "$work/missing.tsv"
+ln -s loop_a "$work/loop_b"; ln -s loop_b "$work/loop_a"
+"$programs/pairscore-table" -o "$work/loop_a" "$in" 2>"$work/err"
+check "a loop of links: status 3 and the reason" test $? = 3 -a "$(cat "$work/err")" = \
+  "pairscore-table: cannot write $work/loop_a: Too many levels of symbolic links"
+
+mkdir "$work/c"
+# A signal while two or three outputs are open (they are created before a
+# list is read, here from a pipe that has not been written yet).
+for signal in TERM INT HUP; do
+  while IFS='|' read -r name command; do
+    rm -f "$work/fifo" && mkfifo "$work/fifo"
+    eval "exec $command" &
+    pid=$!
+    for _ in $(seq 100); do [[ $(find "$work" -name '.pairscore-output.*' | wc -l) -ge 2 ]] && break; sleep 0.05; done
+    check "$name: the outputs' temporary files are there before SIG$signal" \
+      test "$(find "$work" -name '.pairscore-output.*' | wc -l)" -ge 2
+    kill -s $signal $pid
+    wait $pid
+    check "$name: SIG$signal removes every one of them" no_temporary
+  done <<CASES
+pairscore-interface -o and --residues|env --default-signal "$programs/pairscore-interface" -o "$work/a.tsv" --residues "$work/b.tsv" -l "$work/fifo" 2>/dev/null
+pairscore-count -o and --residue-stats|env --default-signal "$programs/pairscore-count" -o "$work/c/kivex.1" --residue-stats -l "$work/fifo" 2>/dev/null
+CASES
+done 2>/dev/null
+
+# A full disk is named, whatever the output.
+if [[ -w /dev/full ]]; then
+  while IFS='|' read -r name command; do
+    eval "$command" >/dev/null 2>"$work/err"
+    check "$name: status 3, no space" test $? = 3 -a "$(grep -c 'No space left on device' "$work/err")" = 1
+  done <<CASES
+pairscore-table -o|"$programs/pairscore-table" -o /dev/full examples/native.pdb
+pairscore-table to standard output|"$programs/pairscore-table" examples/native.pdb >/dev/full
+pairscore-residues -o|"$programs/pairscore-residues" -o /dev/full examples/native.pdb
+pairscore-residues --plot|"$programs/pairscore-residues" --plot /dev/full examples/native.pdb
+pairscore-residues --write-structure|"$programs/pairscore-residues" --write-structure /dev/full examples/native.pdb
+pairscore-interface -o|"$programs/pairscore-interface" -o /dev/full $d/three_chains.pdb
+pairscore-interface --residues|"$programs/pairscore-interface" --residues /dev/full $d/three_chains.pdb
+pairscore-count -o|"$programs/pairscore-count" -o /dev/full examples/native.pdb
+pairscore|"$programs/pairscore" examples/*.pdb >/dev/full
+CASES
+fi
+finish
