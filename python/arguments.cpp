@@ -2,9 +2,11 @@
 
 #include <pybind11/numpy.h>
 
+#include <cstdlib>
 #include <stdexcept>
 
 #include "errors.h"
+#include "pairscore/io/byte_size.h"
 #include "pairscore/structure/atom_arrays.h"
 
 namespace py = pybind11;
@@ -56,7 +58,28 @@ Structure structure_of_arrays(const std::vector<std::string>& residue_names, con
   } catch (const std::invalid_argument& error) {
     throw py::value_error(error.what());
   }
+  // As for a file: atoms of which no pair could be made are not scored.
+  if (problem_of(structure) != ReadProblem::None) {
+    ReadResult result;
+    result.problem = problem_of(structure);
+    raise_error(py::handle(error_for(result, "the atoms given").get_type())(
+        result.problem == ReadProblem::NoAtoms ? "no protein atoms among the atoms given" : "no residue among the atoms given"));
+  }
   return structure;
+}
+
+ReadOptions read_options(bool aliases, bool all) {
+  ReadOptions options;
+  options.aliases = aliases;
+  options.all_models = all;
+  if (const char* limit = std::getenv("PAIRSCORE_MAX_FILE_SIZE")) {
+    const std::optional<std::uint64_t> bytes = parse_byte_size(limit);
+    if (!bytes)
+      throw py::value_error(std::string("PAIRSCORE_MAX_FILE_SIZE wants a size such as 4G or 100000000, not '") + limit +
+                            "'");
+    options.max_file_bytes = *bytes;
+  }
+  return options;
 }
 
 }  // namespace pairscore::python

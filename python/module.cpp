@@ -51,8 +51,9 @@ py::object score_files(const Potential& potential, const py::iterable& paths_giv
   const bool all = all_models(models);
   const std::vector<std::string> paths = paths_of(paths_given);
   std::vector<FileTotals> files(paths.size());
+  const ReadOptions given = read_options(aliases, all);
   for_each_file(paths, threads, [&](std::size_t k, StructureReader& reader, Scorer& scorer, Structure& structure) {
-    ReadOptions options{.all_models = all, .aliases = aliases};
+    ReadOptions options = given;
     if (all)
       options.each_model = [&](Structure& model) {
         files[k].models.emplace_back(model.model_number,
@@ -93,8 +94,10 @@ py::list table(const Potential& potential, const py::iterable& paths_given, int 
   const bool all = all_models(models);
   const std::vector<std::string> paths = paths_of(paths_given);
   std::vector<std::vector<TableRow>> rows(paths.size());
+  ReadOptions given = read_options(aliases, all);
+  given.count_models = true;
   for_each_file(paths, threads, [&](std::size_t k, StructureReader& reader, Scorer& scorer, Structure& structure) {
-    ReadOptions options{.all_models = all, .count_models = true, .aliases = aliases};
+    ReadOptions options = given;
     options.each_model = [&](Structure& model) {
       rows[k].push_back(table_row(model, problem_of(model), options, scorer, potential));
     };
@@ -321,14 +324,18 @@ PYBIND11_MODULE(pairscore, m) {
            "score_file for the first file, in input order, that cannot be scored; with\n"
            "errors=\"skip\" such a file gets None, and the list returned (a Scores, a list) has\n"
            ".errors: a dict from the index of each such file to the exception it would raise.\n"
-           "models=\"all\": each file's value is a list of (model number, total).")
+           "models=\"all\": each file's value is a list of (model number, total). Ctrl-C stops the\n"
+           "threads taking files and raises KeyboardInterrupt once each has finished the file in\n"
+           "hand (within about a second for files of protein size); nothing is returned.")
       .def("table", &table, py::arg("paths"), py::arg("threads") = 1, py::arg("aliases") = false,
            py::arg("models") = "first",
            "The rows of pairscore-table for these files, in input order: a list of dicts with its\n"
            "columns (file, status, total, models, residues, residues_scored, atoms, atoms_missing,\n"
            "alternates_skipped, not_scored, energy_per_residue, zscore, form, residues_aliased, model);\n"
-           "None where the table has an empty field, and for a zscore or residues_aliased of -.\n"
-           "pandas.DataFrame(rows) takes them as they are. models=\"all\": a row for every model.");
+           "None is the one missing value, in every column: where the table has an empty field or a\n"
+           "-, not_scored of a file whose every residue was scored included. pandas.DataFrame(rows)\n"
+           "takes them as they are. models=\"all\": a row for every model. Ctrl-C raises\n"
+           "KeyboardInterrupt within about a second, as it does in score_files.");
 
 
   m.def(

@@ -22,11 +22,11 @@ bool all_models(const std::string& models) {
 
 py::object of_file(const std::string& path, bool aliases, bool all,
                    const std::function<py::object(const Structure&)>& value) {
-  if (!all) return value(structure_of_file(path, {.aliases = aliases}));
+  if (!all) return value(structure_of_file(path, read_options(aliases, false)));
   py::list models;
   StructureReader reader;
   Structure structure;
-  ReadOptions options{.all_models = true, .aliases = aliases};
+  ReadOptions options = read_options(aliases, true);
   options.each_model = [&](Structure& model) {
     models.append(py::make_tuple(model.model_number, problem_of(model) == ReadProblem::None ? value(model) : py::none()));
   };
@@ -168,7 +168,7 @@ py::dict table_dict(const std::string& path, const TableRow& row, const std::str
   d["atoms"] = count(row.atoms);
   d["atoms_missing"] = count(row.atoms_missing);
   d["alternates_skipped"] = count(row.alternates_skipped);
-  d["not_scored"] = read ? py::cast(names_with_counts(row.not_scored)) : py::none();
+  d["not_scored"] = read && !row.not_scored.empty() ? py::cast(names_with_counts(row.not_scored)) : py::none();
   d["energy_per_residue"] = row.energy_per_residue ? py::cast(*row.energy_per_residue) : py::none();
   d["zscore"] = row.zscore ? py::cast(*row.zscore) : py::none();
   d["form"] = form;

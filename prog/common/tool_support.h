@@ -1,6 +1,4 @@
 #pragma once
-#include <getopt.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +15,9 @@
 #include "pairscore/potential/potential.h"
 #include "pairscore/potential/potential_form.h"
 #include "pairscore/potential/residue_statistics.h"
+#include "pairscore/structure/structure_reader.h"
 #include "common/messages.h"
+#include "common/options.h"
 #include "common/output_file.h"
 #include "common/usage_error.h"
 
@@ -37,6 +37,15 @@ inline Potential load_default_potential_with_statistics(bool pooled, const Log& 
   return potential;
 }
 
+// What a tool's shared settings ask of the reader.
+inline ReadOptions read_options_of(const SharedSettings& shared) {
+  ReadOptions options;
+  options.all_models = shared.all_models;
+  options.aliases = shared.aliases;
+  options.max_file_bytes = shared.max_file_bytes;
+  return options;
+}
+
 // --version of a tool that scores: its version and the form of the potential
 // it would load.
 inline void print_version(const char* tool) {
@@ -44,19 +53,6 @@ inline void print_version(const char* tool) {
   const char* directory = std::getenv("DATADIR");
   std::printf("potential form in %s: %s\n", directory ? directory : ".",
               form_summary(read_form_file(data_path(std::string(FormFileName)))).c_str());
-}
-
-// The argument in which getopt met a bad option. An unknown letter inside a
-// group of short options, as in "-nosym", leaves optind on that argument;
-// anywhere else getopt has moved past it.
-inline const char* bad_option_argument(int argc, char** argv) {
-  auto short_group_with = [](const char* argument, int letter) {
-    return argument[0] == '-' && argument[1] != '-' && letter != 0 && std::strchr(argument + 1, letter) != nullptr;
-  };
-  const char* previous = optind > 1 ? argv[optind - 1] : nullptr;
-  if (previous && short_group_with(previous, optopt) && previous[std::strlen(previous) - 1] == optopt) return previous;
-  if (optind < argc && short_group_with(argv[optind], optopt)) return argv[optind];
-  return previous ? previous : "";
 }
 
 // Appends the structure paths listed in a file, one per line ("-": standard
@@ -83,17 +79,22 @@ inline std::vector<std::string> with_lists(std::vector<std::string> structures, 
   return structures;
 }
 
-// The value of --models: whether every model is read ("all") or the first ("first").
-inline bool parse_models(const std::string& value) {
-  if (value == "all") return true;
-  if (value == "first") return false;
-  throw UsageError("--models wants first or all, not '" + value + "'");
-}
-
-// getopt's answer for a missing value (':') or an unknown option.
-[[noreturn]] inline void throw_bad_option(int answer, int argc, char** argv) {
-  const std::string option = bad_option_argument(argc, argv);
-  throw UsageError(answer == ':' ? "option " + option + " needs a value" : "unknown option " + option);
+// Answers --help (the intro, the options and the outro, a blank line
+// between them) and --version; true when the tool has nothing more to do.
+inline bool answered(const CommandLine& line, const char* tool, const char* intro, const std::vector<OptionRow>& rows,
+                     const char* outro, int column = 21, bool potential_in_version = true) {
+  if (line.ask == CommandLine::Help) {
+    std::fputs((std::string(intro) + "\n" + options_help(rows, column) + "\n" + outro).c_str(), stdout);
+    return true;
+  }
+  if (line.ask == CommandLine::Version) {
+    if (potential_in_version)
+      print_version(tool);
+    else
+      std::printf("%s %s\n", tool, PAIRSCORE_VERSION);
+    return true;
+  }
+  return false;
 }
 
 // A companion tool's main(): parse(argc, argv) gives its options, or none when

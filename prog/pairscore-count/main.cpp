@@ -1,5 +1,4 @@
 // pairscore-count: derives a pair-count file from a set of structures.
-#include <getopt.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "common/input_files.h"
+#include "common/options.h"
 #include "common/output_file.h"
 #include "common/paths.h"
 #include "common/tool_support.h"
@@ -28,28 +28,13 @@
 namespace pairscore {
 namespace {
 
-const char* const Usage =
+const char* const Intro =
     "Usage: pairscore-count [options] FILE...\n"
     "Counts the pairs of heavy atoms in different residues closer than 15 A in the\n"
     "given structures, per pair of atom kinds and 0.5 A distance bin, and writes a\n"
-    "pair-count file that pairscore reads as kivex.1.\n"
-    "\n"
-    "  -k, --kinds FILE   atom-kind map (default: amino.dat in $DATADIR, else here)\n"
-    "  -o, --output FILE  write the counts to FILE (default: standard output)\n"
-    "  -l, --list FILE    also read structure paths from FILE, one per line ('-': stdin)\n"
-    "      --min-separation N  leave out pairs of the same chain fewer than N residues\n"
-    "                     apart (default 1: none)\n"
-    "      --max-distance D    score no pair at D angstroms or more (a multiple of 0.5;\n"
-    "                     default 15); the counts are taken to 15 angstroms\n"
-    "      --pseudocount L     add L times the expected count to each count (default 0)\n"
-    "      --residue-stats  also write residue-stats.txt beside the -o file: how the\n"
-    "                     residues and totals of the structures score, each with the\n"
-    "                     potential derived without it (for z-scores)\n"
-    "      --aliases      read MSE as MET, HID/HIE/HIP/HSP as HIS, CYX/CYM as CYS, ASH\n"
-    "                     as ASP, GLH as GLU, LYN as LYS and ILE CD as CD1\n"
-    "  -h, --help         show this help and exit\n"
-    "      --version      show the version and exit\n"
-    "\n"
+    "pair-count file that pairscore reads as kivex.1.\n";
+
+const char* const Outro =
     "Structures are PDB text (ATOM records) or mmCIF (_atom_site rows of group\n"
     "ATOM, recognised by a first line beginning with data_), plain or gzipped\n"
     "(recognised by the gzip magic number), read exactly as pairscore reads them.\n"
@@ -58,62 +43,63 @@ const char* const Usage =
     "Exit status: 0 success, 1 bad options or atom-kind map or output, 2 some\n"
     "structure files could not be read (they are skipped, the counts are written).\n";
 
+enum { KindsOption = FirstToolOption, SeparationOption, DistanceOption, PseudocountOption, StatisticsOption };
+
+const std::vector<OptionRow> Rows = {
+    {KindsOption, 'k', "kinds", "FILE", "atom-kind map (default: amino.dat in $DATADIR, else here)"},
+    output_row("the counts"),
+    list_row(),
+    {SeparationOption, 0, "min-separation", "N",
+     "leave out pairs of the same chain fewer than N residues\n"
+     "apart (default 1: none)"},
+    {DistanceOption, 0, "max-distance", "D",
+     "score no pair at D angstroms or more (a multiple of 0.5;\n"
+     "default 15); the counts are taken to 15 angstroms",
+     26},
+    {PseudocountOption, 0, "pseudocount", "L", "add L times the expected count to each count (default 0)", 26},
+    {StatisticsOption, 0, "residue-stats", nullptr,
+     "also write residue-stats.txt beside the -o file: how the\n"
+     "residues and totals of the structures score, each with the\n"
+     "potential derived without it (for z-scores)"},
+    aliases_row(),
+    max_file_size_row(),
+    help_row(),
+    version_row("show the version and exit"),
+};
+
 struct CountOptions {
+  SharedSettings shared;
   PotentialForm form;
-  bool aliases = false;
   bool statistics = false;
-  bool form_given = false;
   std::string kinds_path;
   bool kinds_found_through_datadir = false;
-  std::string output_path;
-  std::vector<std::string> list_paths;
   std::vector<std::string> structures;
 };
 
 // Returns nullopt when --help or --version has been answered.
 std::optional<CountOptions> parse_options(int argc, char** argv) {
-  enum { VersionOption = 1000, SeparationOption, DistanceOption, PseudocountOption, AliasesOption, StatisticsOption };
-  const option long_options[] = {{"kinds", required_argument, nullptr, 'k'},
-                                 {"min-separation", required_argument, nullptr, SeparationOption},
-                                 {"max-distance", required_argument, nullptr, DistanceOption},
-                                 {"pseudocount", required_argument, nullptr, PseudocountOption},
-                                 {"aliases", no_argument, nullptr, AliasesOption},
-                                 {"residue-stats", no_argument, nullptr, StatisticsOption},
-                                 {"output", required_argument, nullptr, 'o'},
-                                 {"list", required_argument, nullptr, 'l'},
-                                 {"help", no_argument, nullptr, 'h'},
-                                 {"version", no_argument, nullptr, VersionOption},
-                                 {nullptr, 0, nullptr, 0}};
   CountOptions options;
-  opterr = 0;
-  int c;
-  while ((c = getopt_long(argc, argv, ":k:o:l:h", long_options, nullptr)) != -1) {
-    switch (c) {
-      case 'k': options.kinds_path = optarg; break;
-      case 'o': options.output_path = optarg; break;
-      case 'l': options.list_paths.emplace_back(optarg); break;
+  const CommandLine line = parse_command_line(argc, argv, Rows, options.shared, [&](int id, const char* value) {
+    switch (id) {
+      case KindsOption: options.kinds_path = value; break;
       case SeparationOption:
       case DistanceOption:
       case PseudocountOption: {
-        const char* key = c == SeparationOption ? "min-separation" : c == DistanceOption ? "max-distance" : "pseudocount";
-        if (const std::string problem = set_form_value(options.form, key, optarg); !problem.empty())
+        const char* key = id == SeparationOption ? "min-separation" : id == DistanceOption ? "max-distance" : "pseudocount";
+        if (const std::string problem = set_form_value(options.form, key, value); !problem.empty())
           throw UsageError(problem);
-        options.form_given = true;
         break;
       }
-      case AliasesOption: options.aliases = true; break;
       case StatisticsOption: options.statistics = true; break;
-      case 'h': std::fputs(Usage, stdout); return std::nullopt;
-      case VersionOption: std::printf("pairscore-count %s\n", PAIRSCORE_VERSION); return std::nullopt;
-      default: throw_bad_option(c, argc, argv);
     }
-  }
-  for (int k = optind; k < argc; ++k) options.structures.emplace_back(argv[k]);
+  });
+  if (answered(line, "pairscore-count", Intro, Rows, Outro, 21, false)) return std::nullopt;
+  options.structures = line.operands;
   options.kinds_found_through_datadir = options.kinds_path.empty();
   if (options.kinds_path.empty()) options.kinds_path = data_path("amino.dat");
-  if (!options.form.classic() && options.output_path.empty())
+  if (!options.form.classic() && options.shared.output_path.empty())
     throw UsageError("a potential of another form than the classic one needs -o: its form.txt goes beside the counts");
-  if (options.statistics && options.output_path.empty())
+  if (options.statistics && options.shared.output_path.empty())
     throw UsageError("--residue-stats needs -o: residue-stats.txt goes beside the counts");
   return options;
 }
@@ -136,24 +122,24 @@ int run_count(const CountOptions& options) {
   // A classic potential beside a form file of another form would be scored
   // in that form: refused, rather than the form file removed.
   const std::string form_path =
-      options.output_path.empty() ? std::string() : path_beside(options.output_path, FormFileName);
+      options.shared.output_path.empty() ? std::string() : path_beside(options.shared.output_path, FormFileName);
   if (options.form.classic() && !form_path.empty() && !read_form_file(form_path).classic())
     throw UsageError(form_path + " states another form; remove it, or give its --min-separation, --max-distance "
                      "and --pseudocount");
 
   // Created before any structure is read, so that a run that cannot write
   // its result stops before the long part.
-  OutputFile out(options.output_path);
+  OutputFile out(options.shared.output_path);
   std::optional<OutputFile> form_out, statistics_out;
   if (!options.form.classic()) form_out.emplace(form_path);
-  if (options.statistics) statistics_out.emplace(path_beside(options.output_path, StatisticsFileName));
+  if (options.statistics) statistics_out.emplace(path_beside(options.shared.output_path, StatisticsFileName));
   // Read after the output is created: a list on a pipe is not read in vain.
   std::vector<std::string> structures = options.structures;
-  for (const std::string& list : options.list_paths) read_list(list, structures);
-  std::vector<std::string> read = with_lists(structures, options.list_paths);
+  for (const std::string& list : options.shared.list_paths) read_list(list, structures);
+  std::vector<std::string> read = with_lists(structures, options.shared.list_paths);
   read.push_back(options.kinds_path);
-  refuse_outputs_over_inputs({options.output_path, form_out ? form_path : std::string(),
-                              statistics_out ? path_beside(options.output_path, StatisticsFileName) : std::string()},
+  refuse_outputs_over_inputs({options.shared.output_path, form_out ? form_path : std::string(),
+                              statistics_out ? path_beside(options.shared.output_path, StatisticsFileName) : std::string()},
                              read);
 
   PairCounter counter(kinds, options.form.min_separation);
@@ -163,7 +149,7 @@ int run_count(const CountOptions& options) {
   std::vector<std::string> counted;
   for (std::size_t k = 0; k < structures.size(); ++k) {
     if (show_progress) std::fprintf(stderr, "\rpairscore-count: %zu/%zu files", k + 1, structures.size());
-    if (!inputs.read(structures[k], structure, {.aliases = options.aliases})) continue;
+    if (!inputs.read(structures[k], structure, read_options_of(options.shared))) continue;
     counter.add(structure);
     counted.push_back(structures[k]);
   }
@@ -183,11 +169,11 @@ int run_count(const CountOptions& options) {
     StructureReader reader;
     for (std::size_t k = 0; k < counted.size(); ++k) {
       if (show_progress) std::fprintf(stderr, "\rpairscore-count: statistics %zu/%zu files", k + 1, counted.size());
-      if (reader.read_file(counted[k], structure, {.aliases = options.aliases}).ok()) builder.add(structure);
+      if (reader.read_file(counted[k], structure, read_options_of(options.shared)).ok()) builder.add(structure);
     }
     if (show_progress) std::fputc('\n', stderr);
     ResidueStatistics statistics = builder.finish();
-    statistics.counts_name = file_name_of(options.output_path);
+    statistics.counts_name = file_name_of(options.shared.output_path);
     statistics.counts_size = text.size();
     statistics.counts_crc = crc32_of(text);
     std::fputs(statistics_file_text(statistics).c_str(), statistics_out->stream());

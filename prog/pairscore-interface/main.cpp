@@ -1,7 +1,5 @@
 // pairscore-interface: the energy between the partners of a complex, per
 // pair of chains (or groups of chains) and model, as a table.
-#include <getopt.h>
-
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "common/input_files.h"
+#include "common/options.h"
 #include "common/output_file.h"
 #include "common/tool_support.h"
 #include "common/tsv.h"
@@ -20,26 +19,14 @@
 namespace pairscore {
 namespace {
 
-const char* const Usage =
+const char* const Intro =
     "Usage: pairscore-interface [options] FILE...\n"
     "Writes, for each structure and each pair of sides, the energy of the pairs with one\n"
     "atom on each side and the contacts between them, as a tab-separated table with a\n"
     "header. Without -g the sides are the chains: a row for every pair of chains with a\n"
-    "scored pair between them.\n"
-    "\n"
-    "  -g, --groups A,B:C  two sides of named chains (chains of a side separated by\n"
-    "                      commas, the sides by a colon); may be given more than once\n"
-    "      --residues FILE also write the interface energy of every residue of the sides\n"
-    "      --models WHICH  first (the default) or all: every model of a file, each a\n"
-    "                      structure of its own\n"
-    "  -o, --output FILE   write the table to FILE (default: standard output)\n"
-    "  -l, --list FILE     also read structure paths from FILE, one per line ('-': stdin)\n"
-    "      --nosym         keep the two orders of a kind pair apart (as pairscore -nosym)\n"
-    "      --aliases       read MSE as MET, HID/HIE/HIP/HSP as HIS, CYX/CYM as CYS, ASH\n"
-    "                      as ASP, GLH as GLU, LYN as LYS and ILE CD as CD1\n"
-    "  -h, --help          show this help and exit\n"
-    "      --version       show the version and the form of the potential, and exit\n"
-    "\n"
+    "scored pair between them.\n";
+
+const char* const Outro =
     "Columns: file, model, side_a, side_b, energy, contacts (atom pairs between the\n"
     "sides closer than 5 A), residues_a, residues_b (residues of each side with a\n"
     "contact), energy_per_contact_residue (see pairscore-interface(1)).\n"
@@ -49,57 +36,52 @@ const char* const Usage =
     "could not be read or held no residue, or lack a chain that a group names (a\n"
     "warning, and no row), 3 the tables could not be written.\n";
 
+enum { GroupsOption = FirstToolOption, ResiduesOption };
+
+const std::vector<OptionRow> Rows = {
+    {GroupsOption, 'g', "groups", "A,B:C",
+     "two sides of named chains (chains of a side separated by\n"
+     "commas, the sides by a colon); may be given more than once"},
+    {ResiduesOption, 0, "residues", "FILE", "also write the interface energy of every residue of the sides"},
+    models_row("first (the default) or all: every model of a file, each a\nstructure of its own"),
+    output_row("the table"),
+    list_row(),
+    nosym_row(),
+    aliases_row(),
+    max_file_size_row(),
+    help_row(),
+    version_row(),
+};
+constexpr int HelpColumn = 22;
+
 const char* const Header =
     "file\tmodel\tside_a\tside_b\tenergy\tcontacts\tresidues_a\tresidues_b\tenergy_per_contact_residue\n";
 const char* const ResidueHeader = "file\tmodel\tinterface\tside\tchain\tresidue\tinsertion\tname\tenergy\n";
 
 struct InterfaceOptions {
-  std::string output_path, residues_path;
-  std::vector<std::string> list_paths;
+  SharedSettings shared;
+  std::string residues_path;
   std::vector<std::string> structures;
   std::vector<InterfaceSides> groups;
-  bool all_models = false;
-  bool pooled = true;
-  bool aliases = false;
 };
 
 std::optional<InterfaceOptions> parse_options(int argc, char** argv) {
-  enum { VersionOption = 1000, NosymOption, AliasesOption, ResiduesOption, ModelsOption };
-  const option long_options[] = {{"groups", required_argument, nullptr, 'g'},
-                                 {"residues", required_argument, nullptr, ResiduesOption},
-                                 {"models", required_argument, nullptr, ModelsOption},
-                                 {"output", required_argument, nullptr, 'o'},
-                                 {"list", required_argument, nullptr, 'l'},
-                                 {"nosym", no_argument, nullptr, NosymOption},
-                                 {"aliases", no_argument, nullptr, AliasesOption},
-                                 {"help", no_argument, nullptr, 'h'},
-                                 {"version", no_argument, nullptr, VersionOption},
-                                 {nullptr, 0, nullptr, 0}};
   InterfaceOptions options;
-  opterr = 0;
-  int c;
-  while ((c = getopt_long(argc, argv, ":g:o:l:h", long_options, nullptr)) != -1) {
-    switch (c) {
-      case 'g':
+  const CommandLine line = parse_command_line(argc, argv, Rows, options.shared, [&](int id, const char* value) {
+    switch (id) {
+      case GroupsOption:
         try {
-          options.groups.push_back(parse_interface_sides(optarg));
+          options.groups.push_back(parse_interface_sides(value));
         } catch (const std::invalid_argument& error) {
           throw UsageError(std::string("-g ") + error.what());
         }
         break;
-      case ResiduesOption: options.residues_path = optarg; break;
-      case ModelsOption: options.all_models = parse_models(optarg); break;
-      case 'o': options.output_path = optarg; break;
-      case 'l': options.list_paths.emplace_back(optarg); break;
-      case NosymOption: options.pooled = false; break;
-      case AliasesOption: options.aliases = true; break;
-      case 'h': std::fputs(Usage, stdout); return std::nullopt;
-      case VersionOption: print_version("pairscore-interface"); return std::nullopt;
-      default: throw_bad_option(c, argc, argv);
+      case ResiduesOption: options.residues_path = value; break;
     }
-  }
-  for (int k = optind; k < argc; ++k) options.structures.emplace_back(argv[k]);
-  if (!options.residues_path.empty() && options.residues_path == options.output_path)
+  });
+  if (answered(line, "pairscore-interface", Intro, Rows, Outro, HelpColumn)) return std::nullopt;
+  options.structures = line.operands;
+  if (!options.residues_path.empty() && options.residues_path == options.shared.output_path)
     throw UsageError("--residues and -o name the same file");
   return options;
 }
@@ -169,14 +151,15 @@ bool write_model(const std::string& name, const Structure& model, const Interfac
 }
 
 int run_interface(const InterfaceOptions& options) {
-  const Potential potential = load_default_potential(options.pooled, Log{});
+  const SharedSettings& shared = options.shared;
+  const Potential potential = load_default_potential(shared.pooled, Log{});
   // Created before a list is read: a list on a pipe is not read in vain.
-  OutputFile output(options.output_path);
+  OutputFile output(shared.output_path);
   std::optional<OutputFile> residue_output;
   if (!options.residues_path.empty()) residue_output.emplace(options.residues_path);
   std::vector<std::string> structures = options.structures;
-  for (const std::string& list : options.list_paths) read_list(list, structures);
-  refuse_outputs_over_inputs({options.output_path, options.residues_path}, with_lists(structures, options.list_paths));
+  for (const std::string& list : shared.list_paths) read_list(list, structures);
+  refuse_outputs_over_inputs({shared.output_path, options.residues_path}, with_lists(structures, shared.list_paths));
   const Tables out{output.stream(), residue_output ? residue_output->stream() : nullptr};
   std::fputs(Header, out.interfaces);
   if (out.residues) std::fputs(ResidueHeader, out.residues);
@@ -185,11 +168,11 @@ int run_interface(const InterfaceOptions& options) {
   Structure structure;
   bool complete = true;
   for (const std::string& name : structures) {
-    ReadOptions read_options{.all_models = options.all_models, .aliases = options.aliases};
+    ReadOptions read_options = read_options_of(shared);
     read_options.each_model = [&](Structure& model) {
       if (const ReadProblem problem = problem_of(model); problem != ReadProblem::None) {
         // Among other models, one with nothing to score is reported as such.
-        if (options.all_models) {
+        if (shared.all_models) {
           std::fputs(model_warning_line("pairscore-interface", problem, model.model_number, name).c_str(), stderr);
           complete = false;
         }

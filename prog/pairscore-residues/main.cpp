@@ -1,6 +1,5 @@
 // pairscore-residues: the pair energy of each residue, as a table; and the
 // structures coloured by it, and its profile along the chains.
-#include <getopt.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "common/input_files.h"
+#include "common/options.h"
 #include "common/output_file.h"
 #include "common/paths.h"
 #include "common/tool_support.h"
@@ -27,75 +27,62 @@
 namespace pairscore {
 namespace {
 
-const char* const Usage =
+const char* const Intro =
     "Usage: pairscore-residues [options] FILE...\n"
     "Prints, for each structure, the pair energy of each residue as a table of\n"
     "tab-separated columns: file, chain, residue number, insertion code, residue\n"
     "name, energy, zscore (against its residue type, when the potential has residue\n"
     "statistics), model. Each pair's energy goes half to each of its two residues, so a\n"
-    "structure's residue energies add up to the total that pairscore prints.\n"
-    "\n"
-    "  -o, --output FILE  write the table to FILE (default: standard output)\n"
-    "      --write-structure OUT  write the structure with each atom's B-factor set to\n"
-    "                     its residue's z-score (0 for residues not scored): PDB text for\n"
-    "                     PDB text, mmCIF (with ModelCIF's quality tables) for mmCIF,\n"
-    "                     gzipped when OUT ends in .gz; for several files OUT is a folder\n"
-    "      --plot OUT.svg draw each chain's residue z-scores (for several files OUT\n"
-    "                     is a folder)\n"
-    "      --energy       the residue energies, not their z-scores, in the structure and\n"
-    "                     the plot\n"
-    "      --nosym        keep the two orders of a kind pair apart (as pairscore -nosym)\n"
-    "      --models WHICH first (the default) or all: every model of a file\n"
-    "      --aliases      read MSE as MET, HID/HIE/HIP/HSP as HIS, CYX/CYM as CYS, ASH\n"
-    "                     as ASP, GLH as GLU, LYN as LYS and ILE CD as CD1\n"
-    "  -h, --help         show this help and exit\n"
-    "      --version      show the version and the form of the potential, and exit\n"
-    "\n"
+    "structure's residue energies add up to the total that pairscore prints.\n";
+
+const char* const Outro =
     "The data files amino.dat, kivex.1, form.txt and residue-stats.txt are read from\n"
     "$DATADIR, else from the current directory. Structures: PDB text or mmCIF, plain or\n"
     "gzipped. Exit status: 0 success, 1 bad options or data files, 2 some structure files\n"
     "could not be read (they are skipped with a warning), 3 an output could not be\n"
     "written.\n";
 
+enum { StructureOption = FirstToolOption, PlotOption, EnergyOption };
+
+const std::vector<OptionRow> Rows = {
+    output_row("the table"),
+    {StructureOption, 0, "write-structure", "OUT",
+     "write the structure with each atom's B-factor set to\n"
+     "its residue's z-score (0 for residues not scored): PDB text for\n"
+     "PDB text, mmCIF (with ModelCIF's quality tables) for mmCIF,\n"
+     "gzipped when OUT ends in .gz; for several files OUT is a folder"},
+    {PlotOption, 0, "plot", "OUT.svg",
+     "draw each chain's residue z-scores (for several files OUT\n"
+     "is a folder)"},
+    {EnergyOption, 0, "energy", nullptr,
+     "the residue energies, not their z-scores, in the structure and\n"
+     "the plot"},
+    nosym_row(),
+    models_row("first (the default) or all: every model of a file"),
+    aliases_row(),
+    max_file_size_row(),
+    help_row(),
+    version_row(),
+};
+
 struct ResidueOptions {
-  std::string output_path, structure_path, plot_path;
+  SharedSettings shared;
+  std::string structure_path, plot_path;
   bool energy = false;
-  bool pooled = true;
-  bool aliases = false;
-  bool all_models = false;
   std::vector<std::string> structures;
 };
 
 std::optional<ResidueOptions> parse_options(int argc, char** argv) {
-  enum { VersionOption = 1000, NosymOption, AliasesOption, ModelsOption, StructureOption, PlotOption, EnergyOption };
-  const option long_options[] = {{"output", required_argument, nullptr, 'o'},
-                                 {"write-structure", required_argument, nullptr, StructureOption},
-                                 {"plot", required_argument, nullptr, PlotOption},
-                                 {"energy", no_argument, nullptr, EnergyOption},
-                                 {"nosym", no_argument, nullptr, NosymOption},
-                                 {"aliases", no_argument, nullptr, AliasesOption},
-                                 {"models", required_argument, nullptr, ModelsOption},
-                                 {"help", no_argument, nullptr, 'h'},
-                                 {"version", no_argument, nullptr, VersionOption},
-                                 {nullptr, 0, nullptr, 0}};
   ResidueOptions options;
-  opterr = 0;
-  int c;
-  while ((c = getopt_long(argc, argv, ":o:h", long_options, nullptr)) != -1) {
-    switch (c) {
-      case 'o': options.output_path = optarg; break;
-      case StructureOption: options.structure_path = optarg; break;
-      case PlotOption: options.plot_path = optarg; break;
+  const CommandLine line = parse_command_line(argc, argv, Rows, options.shared, [&](int id, const char* value) {
+    switch (id) {
+      case StructureOption: options.structure_path = value; break;
+      case PlotOption: options.plot_path = value; break;
       case EnergyOption: options.energy = true; break;
-      case NosymOption: options.pooled = false; break;
-      case AliasesOption: options.aliases = true; break;
-      case ModelsOption: options.all_models = parse_models(optarg); break;
-      case 'h': std::fputs(Usage, stdout); return std::nullopt;
-      case VersionOption: print_version("pairscore-residues"); return std::nullopt;
-      default: throw_bad_option(c, argc, argv);
     }
-  }
-  for (int k = optind; k < argc; ++k) options.structures.emplace_back(argv[k]);
+  });
+  if (answered(line, "pairscore-residues", Intro, Rows, Outro)) return std::nullopt;
+  options.structures = line.operands;
   return options;
 }
 
@@ -183,16 +170,17 @@ void write_structure(const std::string& path, std::string_view text, const Colou
 }
 
 int run_residues(const ResidueOptions& options) {
-  const Potential potential = load_default_potential_with_statistics(options.pooled, Log{});
+  const SharedSettings& shared = options.shared;
+  const Potential potential = load_default_potential_with_statistics(shared.pooled, Log{});
   const ResidueStatistics* statistics = potential.statistics();
   const bool colouring = !options.structure_path.empty() || !options.plot_path.empty();
   if (colouring && !options.energy && !statistics)
     throw UsageError(std::string("no residue statistics for z-scores (") +
-                     (options.pooled ? "the potential has no residue-stats.txt" : "none with --nosym") +
+                     (shared.pooled ? "the potential has no residue-stats.txt" : "none with --nosym") +
                      "); --energy colours by the energies");
   const OutputPaths paths = plan_outputs(options);
-  refuse_outputs_over_inputs({options.output_path}, options.structures);
-  OutputFile output(options.output_path);
+  refuse_outputs_over_inputs({shared.output_path}, options.structures);
+  OutputFile output(shared.output_path);
   std::FILE* out = output.stream();
   std::fputs("file\tchain\tresidue\tinsertion\tname\tenergy\tzscore\tmodel\n", out);
   InputFiles inputs;
@@ -203,11 +191,12 @@ int run_residues(const ResidueOptions& options) {
     const std::string& name = options.structures[file];
     Colouring colours;
     bool first_model = true;
-    ReadOptions read_options{.all_models = options.all_models, .records = colouring, .aliases = options.aliases};
+    ReadOptions read_options = read_options_of(shared);
+    read_options.records = colouring;
     read_options.each_model = [&](Structure& model) {
       if (const ReadProblem problem = problem_of(model); problem != ReadProblem::None) {
         // Among other models, one with nothing to score is reported as such.
-        if (options.all_models) {
+        if (shared.all_models) {
           std::fputs(model_warning_line("pairscore-residues", problem, model.model_number, name).c_str(), stderr);
           complete = false;
         }

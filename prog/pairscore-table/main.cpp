@@ -1,12 +1,11 @@
 // pairscore-table: one tab-separated row per structure, with what was scored.
-#include <getopt.h>
-
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/input_files.h"
+#include "common/options.h"
 #include "common/output_file.h"
 #include "common/tool_support.h"
 #include "common/tsv.h"
@@ -18,20 +17,12 @@
 namespace pairscore {
 namespace {
 
-const char* const Usage =
+const char* const Intro =
     "Usage: pairscore-table [options] FILE...\n"
     "Writes one tab-separated row per structure, with a header, in input order: the\n"
-    "total that pairscore prints and what went into it.\n"
-    "\n"
-    "  -o, --output FILE  write the table to FILE (default: standard output)\n"
-    "  -l, --list FILE    also read structure paths from FILE, one per line ('-': stdin)\n"
-    "      --nosym        keep the two orders of a kind pair apart (as pairscore -nosym)\n"
-    "      --models WHICH first (the default) or all: a row for every model of a file\n"
-    "      --aliases      read MSE as MET, HID/HIE/HIP/HSP as HIS, CYX/CYM as CYS, ASH\n"
-    "                     as ASP, GLH as GLU, LYN as LYS and ILE CD as CD1\n"
-    "  -h, --help         show this help and exit\n"
-    "      --version      show the version and the form of the potential, and exit\n"
-    "\n"
+    "total that pairscore prints and what went into it.\n";
+
+const char* const Outro =
     "Columns: file, status (ok, unreadable, no-atoms), total, models, residues,\n"
     "residues_scored, atoms, atoms_missing, alternates_skipped, not_scored,\n"
     "energy_per_residue, zscore, form, residues_aliased, model (see pairscore-table(1)).\n"
@@ -41,64 +32,52 @@ const char* const Usage =
     "could not be read or held no residue (they get a row), 3 the table could not\n"
     "be written.\n";
 
+const std::vector<OptionRow> Rows = {
+    output_row("the table"),
+    list_row(),
+    nosym_row(),
+    models_row("first (the default) or all: a row for every model of a file"),
+    aliases_row(),
+    max_file_size_row(),
+    help_row(),
+    version_row(),
+};
+
 const char* const Header =
     "file\tstatus\ttotal\tmodels\tresidues\tresidues_scored\tatoms\tatoms_missing\talternates_skipped\tnot_scored\t"
     "energy_per_residue\tzscore\tform\tresidues_aliased\tmodel\n";
 
 struct TableOptions {
-  std::string output_path;
-  std::vector<std::string> list_paths;
+  SharedSettings shared;
   std::vector<std::string> structures;
-  bool pooled = true;
-  bool aliases = false;
-  bool all_models = false;
 };
 
 std::optional<TableOptions> parse_options(int argc, char** argv) {
-  enum { VersionOption = 1000, NosymOption, AliasesOption, ModelsOption };
-  const option long_options[] = {{"output", required_argument, nullptr, 'o'},
-                                 {"list", required_argument, nullptr, 'l'},
-                                 {"nosym", no_argument, nullptr, NosymOption},
-                                 {"aliases", no_argument, nullptr, AliasesOption},
-                                 {"models", required_argument, nullptr, ModelsOption},
-                                 {"help", no_argument, nullptr, 'h'},
-                                 {"version", no_argument, nullptr, VersionOption},
-                                 {nullptr, 0, nullptr, 0}};
   TableOptions options;
-  opterr = 0;
-  int c;
-  while ((c = getopt_long(argc, argv, ":o:l:h", long_options, nullptr)) != -1) {
-    switch (c) {
-      case 'o': options.output_path = optarg; break;
-      case 'l': options.list_paths.emplace_back(optarg); break;
-      case NosymOption: options.pooled = false; break;
-      case AliasesOption: options.aliases = true; break;
-      case ModelsOption: options.all_models = parse_models(optarg); break;
-      case 'h': std::fputs(Usage, stdout); return std::nullopt;
-      case VersionOption: print_version("pairscore-table"); return std::nullopt;
-      default: throw_bad_option(c, argc, argv);
-    }
-  }
-  for (int k = optind; k < argc; ++k) options.structures.emplace_back(argv[k]);
+  const CommandLine line = parse_command_line(argc, argv, Rows, options.shared, [](int, const char*) {});
+  if (answered(line, "pairscore-table", Intro, Rows, Outro)) return std::nullopt;
+  options.structures = line.operands;
   return options;
 }
 
 std::string count_text(int n) { return std::to_string(n); }
 
 int run_table(const TableOptions& options) {
-  const Potential potential = load_default_potential_with_statistics(options.pooled, Log{});
+  const SharedSettings& shared = options.shared;
+  const Potential potential = load_default_potential_with_statistics(shared.pooled, Log{});
   // Created before a list is read: a list on a pipe is not read in vain.
-  OutputFile output(options.output_path);
+  OutputFile output(shared.output_path);
   std::vector<std::string> structures = options.structures;
-  for (const std::string& list : options.list_paths) read_list(list, structures);
-  refuse_outputs_over_inputs({options.output_path}, with_lists(structures, options.list_paths));
+  for (const std::string& list : shared.list_paths) read_list(list, structures);
+  refuse_outputs_over_inputs({shared.output_path}, with_lists(structures, shared.list_paths));
   const std::string form = form_summary(potential.form());
   std::FILE* out = output.stream();
   std::fputs(Header, out);
   InputFiles inputs;
   Scorer scorer;
   Structure structure;
-  ReadOptions read_options{.all_models = options.all_models, .count_models = true, .aliases = options.aliases};
+  ReadOptions read_options = read_options_of(shared);
+  read_options.count_models = true;
   bool complete = true;
   for (const std::string& name : structures) {
     // A row for each model read, and for a file that cannot be read.
@@ -106,7 +85,7 @@ int run_table(const TableOptions& options) {
     read_options.each_model = [&](Structure& model) {
       const ReadProblem problem = problem_of(model);
       // Among other models, one with nothing to score is reported in its row and with a warning.
-      if (problem != ReadProblem::None && options.all_models) {
+      if (problem != ReadProblem::None && shared.all_models) {
         std::fputs(model_warning_line("pairscore-table", problem, model.model_number, name).c_str(), stderr);
         complete = false;
       }

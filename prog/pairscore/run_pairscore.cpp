@@ -2,11 +2,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "common/input_files.h"
 #include "common/tool_support.h"
+#include "pairscore/io/byte_size.h"
 #include "pairscore/potential/potential.h"
 #include "pairscore/scoring/scorer.h"
 #include "pairscore/structure/structure.h"
@@ -34,7 +37,21 @@ void apply_option(std::string_view argument, Settings& settings) {
 }  // namespace
 
 int run_pairscore(int argc, char** argv) {
+  // No argument at all: a reminder of how to call it (standard output stays empty).
+  if (argc <= 1)
+    std::fputs("Usage: pairscore [-V] [-nosym] FILE...  (amino.dat and kivex.1 are read from $DATADIR, else from here)\n",
+               stderr);
   Settings settings;
+  ReadOptions read_options;
+  if (const char* limit = std::getenv("PAIRSCORE_MAX_FILE_SIZE")) {
+    const std::optional<std::uint64_t> bytes = parse_byte_size(limit);
+    if (!bytes) {
+      std::fprintf(stderr, "pairscore: PAIRSCORE_MAX_FILE_SIZE wants a size such as 4G or 100000000, not '%s'\n",
+                   limit);
+      return ExitStartupStop;
+    }
+    read_options.max_file_bytes = *bytes;
+  }
   // Options before the first file take effect on start-up too.
   int first_file = 1;
   while (first_file < argc && !is_file_argument(argv[first_file])) apply_option(argv[first_file++], settings);
@@ -52,7 +69,8 @@ int run_pairscore(int argc, char** argv) {
     }
     const Log& log = settings.log;
     if (potential.pooled() != settings.pooled) potential.rebuild(settings.pooled);
-    if (!inputs.read(argument, structure, {.log = log})) continue;
+    read_options.log = log;
+    if (!inputs.read(argument, structure, read_options)) continue;
     if (log.verbose()) {
       log.write("number of residues: %d\n", structure.nresidues);
       log.write("number of atoms: %d\n", structure.natoms);

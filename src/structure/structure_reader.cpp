@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "pairscore/io/byte_size.h"
 #include "pairscore/io/gzip.h"
 #include "readers.h"
 
@@ -23,8 +24,8 @@ std::string read_problem_text(const ReadResult& result) {
     case ReadProblem::CannotOpen:
     case ReadProblem::ReadError: return std::strerror(result.os_error ? result.os_error : EIO);
     case ReadProblem::TooLarge:
-      return "too large: more than " + std::to_string(result.max_file_bytes) +
-             " bytes (PAIRSCORE_MAX_FILE_SIZE sets the limit)";
+      return "too large: more than " + std::to_string(result.max_file_bytes) + " bytes (" +
+             byte_size_text(result.max_file_bytes) + "; PAIRSCORE_MAX_FILE_SIZE sets the limit)";
     case ReadProblem::OutOfMemory: return "out of memory";
     case ReadProblem::DamagedGzip: return "damaged or truncated gzip stream";
     case ReadProblem::CifSyntax: return result.detail.empty() ? "not valid CIF" : "not valid CIF: " + result.detail;

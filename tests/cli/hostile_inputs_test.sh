@@ -72,8 +72,40 @@ env DATADIR="$work/rows" "$pairscore" -V >"$work/out" 2>"$work/err"
 check "a NUL in a kind-map entry cuts it short" grep -q '^nkind: 1; npolar: 0$' "$work/err"
 { head -2 potential/kivex.1; printf '1\0009 9\n'; tail -n +4 potential/kivex.1; } >"$work/rows/kivex.1"
 cp potential/amino.dat "$work/rows/"
-env DATADIR="$work/rows" "$pairscore" >"$work/out" 2>"$work/err"
+env DATADIR="$work/rows" "$pairscore" -nosym >"$work/out" 2>"$work/err"
 check "a NUL in a count row ends the row" err_is 'Nobs:1'
+
+# Bounded reads: a file larger than the limit (after decompression) is
+# unreadable with that reason, found while reading or inflating, and the
+# run goes on with the next file.
+too_large() { echo "Warning, cannot read file: $1: too large: more than $2 bytes ($3; PAIRSCORE_MAX_FILE_SIZE sets the limit)"; }
+PAIRSCORE_MAX_FILE_SIZE=1M run /dev/zero ala_gly.pdb
+check "/dev/zero with a limit of 1M: too large, the next file scored" test $? = 2 -a "$(cat "$work/err")" = "$(too_large /dev/zero 1048576 1M)"
+check "and the next file's line" out_is "ala_gly.pdb -0.007994"
+head -c 20000000 /dev/zero | gzip >"$work/bomb.gz"
+PAIRSCORE_MAX_FILE_SIZE=1M run "$work/bomb.gz" ala_gly.pdb
+check "a gzip of 20 KB that inflates to 20 MB, limit 1M: too large" err_is "$(too_large "$work/bomb.gz" 1048576 1M)"
+PAIRSCORE_MAX_FILE_SIZE=20M run "$work/bomb.gz"
+check "a limit above what it inflates to: read (and no ATOM records in it)" err_is "Warning, no ATOM records in file: $work/bomb.gz"
+truncate -s 100G "$work/sparse.pdb"
+run "$work/sparse.pdb" ala_gly.pdb
+check "a sparse file of 100 GB: too large by its size, unread" err_is "$(too_large "$work/sparse.pdb" 4294967296 4G)"
+rm -f "$work/sparse.pdb"
+PAIRSCORE_MAX_FILE_SIZE=1.5k run ala_gly.pdb
+check "a limit of 1.5k: a file of 1.4 kB is read" out_is "ala_gly.pdb -0.007994"
+PAIRSCORE_MAX_FILE_SIZE=lots run ala_gly.pdb
+check "a limit that is not a size: status 1, nothing scored" test $? = 1 -a ! -s "$work/out" -a \
+  "$(cat "$work/err")" = "pairscore: PAIRSCORE_MAX_FILE_SIZE wants a size such as 4G or 100000000, not 'lots'"
+# Running out of memory on one file makes it unreadable, not the run. (Not
+# under the sanitizers or an emulator, which need more address space of
+# their own than the limit leaves.)
+if [[ -x "$pairscore" && $(head -c 2 "$pairscore") != "#!" ]] && ! ldd "$pairscore" 2>/dev/null | grep -q -e libasan -e libtsan; then
+  (ulimit -v 400000; PAIRSCORE_MAX_FILE_SIZE=2G run /dev/zero ala_gly.pdb)
+  check "out of memory on /dev/zero under a 400 MB address space: that file unreadable, the next scored" \
+    test "$(cat "$work/err")" = "Warning, cannot read file: /dev/zero: out of memory" -a "$(cat "$work/out")" = "ala_gly.pdb -0.007994"
+else
+  echo "note: a sanitized or emulated build; out of memory not tried"
+fi
 
 name=$'caf\xc3\xa9 %s %n \xff.pdb'
 cp ala_gly.pdb "$work/$name"

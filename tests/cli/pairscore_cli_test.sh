@@ -28,7 +28,9 @@ expect() {
 ps() { env DATADIR=potential "$pairscore" "$@"; }
 loading='reading file: potential/amino.dat\nUnrecognized residue name: HOH\nnkind: 2; npolar: 1\nreading file: potential/kivex.1\n'
 
-expect "no arguments: data files load, nothing printed" 0 '' '' ps
+usage='Usage: pairscore [-V] [-nosym] FILE...  (amino.dat and kivex.1 are read from $DATADIR, else from here)\n'
+expect "no arguments: data files load, nothing on standard output, a usage line on standard error" 0 '' "$usage" ps
+expect "only options: no usage line" 0 '' '' ps -nosym
 expect "a leading -V reports the loading" 0 '' "$loading" ps -V
 expect "-V twice is still one level of messages" 0 '' "$loading" ps -V -nosym -V
 expect "unknown dash arguments are ignored in silence" 0 '' '' ps - -v --V -V2 -nosymm --nosym
@@ -60,8 +62,8 @@ expect "a directory as pair-count file, and no reading line for it" 1 '' \
   "reading file: $work/d/amino.dat\nUnrecognized residue name: HOH\nnkind: 2; npolar: 1\nWarning, Fail to open file: $work/d/kivex.1\n" \
   env DATADIR="$work/d" "$pairscore" -V
 expect "missing atom-kind map" 1 '' "Warning, Fail to open file: $work/amino.dat\n" env DATADIR="$work" "$pairscore" ala_gly.pdb
-expect "DATADIR empty means the root directory" 1 '' 'Warning, Fail to open file: /amino.dat\n' env DATADIR= "$pairscore"
-expect "DATADIR unset means the current directory" 1 '' 'Warning, Fail to open file: amino.dat\n' env -u DATADIR "$pairscore"
+expect "DATADIR empty means the root directory" 1 '' "${usage}Warning, Fail to open file: /amino.dat\n" env DATADIR= "$pairscore"
+expect "DATADIR unset means the current directory" 1 '' "${usage}Warning, Fail to open file: amino.dat\n" env -u DATADIR "$pairscore"
 expect "DATADIR is taken unchanged" 0 '' 'reading file: potential//amino.dat\nUnrecognized residue name: HOH\nnkind: 2; npolar: 1\nreading file: potential//kivex.1\n' \
   env DATADIR=potential/ "$pairscore" -V
 rm -r "$work/d/kivex.1"

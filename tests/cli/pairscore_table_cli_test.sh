@@ -142,6 +142,17 @@ DATADIR="$work/other" "$table" examples/native.pdb >/dev/null 2>"$work/err"
 check "statistics of another pair-count file: status 1 and why" test $? = 1 -a \
   -n "$(grep "^Error, bad residue statistics $work/other/residue-stats.txt: they belong to another pair-count file" "$work/err")"
 
+# A file over the size limit gets its row and its reason, and the table goes on.
+PAIRSCORE_MAX_FILE_SIZE=1G "$table" --max-file-size 2k examples/native.pdb $d/ala_gly.pdb >"$work/out" 2>"$work/err"
+check "--max-file-size (over the environment's): the large file unreadable, the next scored" test $? = 2 -a \
+  "$(tail -n +2 "$work/out" | cut -f2 | tr '\n' ' ')" = "unreadable ok " -a "$(cat "$work/err")" = \
+  "Warning, cannot read file: examples/native.pdb: too large: more than 2048 bytes (2K; PAIRSCORE_MAX_FILE_SIZE sets the limit)"
+PAIRSCORE_MAX_FILE_SIZE=2k "$table" examples/native.pdb >"$work/out" 2>/dev/null
+check "PAIRSCORE_MAX_FILE_SIZE alone" test "$(tail -1 "$work/out" | cut -f2)" = unreadable
+"$table" --max-file-size 4X $d/ala_gly.pdb >/dev/null 2>"$work/err"
+check "a size that is not one: status 1" test $? = 1 -a "$(head -1 "$work/err")" = \
+  "pairscore-table: --max-file-size wants a size such as 4G or 100000000, not '4X'"
+
 "$table" --bogus 2>/dev/null
 check "an unknown option: status 1" test $? = 1
 mkfifo "$work/fifo"

@@ -3,6 +3,7 @@ bit (read from the exact hexadecimal dump of the build's dump-scores), from
 files and from arrays, in threads, and the README's examples as written."""
 
 import ast
+import errno
 import glob
 import os
 import re
@@ -187,6 +188,61 @@ def test_a_batch_with_files_that_cannot_be_scored(potential, tmp_path):
     assert isinstance(scores.errors[4], IsADirectoryError)
     with pytest.raises(ValueError, match="errors"):
         potential.score_files(files, errors="ignore")
+
+
+def test_files_with_nothing_to_score_and_files_too_large(potential, tmp_path, monkeypatch):
+    no_atoms = os.path.join(SOURCE, "tests", "data", "no_atoms")
+    for name in ("waters_as_atom.pdb", "nan_coordinates.pdb", "atomic_lines.pdb"):
+        with pytest.raises(pairscore.NoAtomsError, match="no protein atoms in file"):
+            potential.score_file(os.path.join(no_atoms, name))
+    with pytest.raises(pairscore.NoResidueError, match="no protein atoms among the atoms given"):
+        potential.score(["HOH", "HOH"], ["O", "O"], [1, 2], numpy.zeros((2, 3)))
+    lines = open(os.path.join(SOURCE, "tests", "data", "formats", "ala_gly.cif")).readlines()
+    (tmp_path / "headless.cif").write_text("".join(lines[1:]))
+    with pytest.raises(pairscore.FormatError, match="CIF without its data_ block header"):
+        potential.score_file(tmp_path / "headless.cif")
+    native = os.path.join(SOURCE, "examples", "native.pdb")
+    monkeypatch.setenv("PAIRSCORE_MAX_FILE_SIZE", "10K")
+    with pytest.raises(OSError, match="too large: more than 10240 bytes") as raised:
+        potential.score_file(native)
+    assert raised.value.errno == errno.EFBIG and raised.value.filename == native
+    assert potential.score_files([native, os.path.join(SOURCE, "tests", "data", "ala_gly.pdb")], errors="skip")[0] is None
+    monkeypatch.setenv("PAIRSCORE_MAX_FILE_SIZE", "lots")
+    with pytest.raises(ValueError, match="PAIRSCORE_MAX_FILE_SIZE"):
+        potential.score_files([native])
+
+
+CTRL_C = """
+import os, sys, time
+import pairscore
+potential = pairscore.Potential(sys.argv[1])
+files = [sys.argv[2]] * 200000
+print("started", flush=True)
+try:
+    getattr(potential, sys.argv[3])(files, threads=int(sys.argv[4]))
+except KeyboardInterrupt:
+    print("interrupted", time.monotonic(), flush=True)
+    sys.exit(0)
+print("finished", flush=True)
+"""
+
+
+@pytest.mark.parametrize("call, threads", [("score_files", 1), ("score_files", 3), ("table", 2)])
+def test_ctrl_c_stops_a_batch_within_a_second(tmp_path, call, threads):
+    import signal
+    import sys
+    import time
+    (tmp_path / "ctrl_c.py").write_text(CTRL_C)
+    native = os.path.join(SOURCE, "examples", "native.pdb")
+    child = subprocess.Popen([sys.executable, str(tmp_path / "ctrl_c.py"), DATA, native, call, str(threads)],
+                             stdout=subprocess.PIPE, text=True)
+    assert child.stdout.readline().strip() == "started"
+    time.sleep(0.5)
+    child.send_signal(signal.SIGINT)
+    sent = time.monotonic()
+    out, _ = child.communicate(timeout=30)
+    assert out.startswith("interrupted"), out
+    assert float(out.split()[1]) - sent < 1.0
 
 
 def test_paths_may_be_any_path_like(potential):
