@@ -21,7 +21,7 @@ std::optional<std::uint64_t> parse_byte_size(std::string_view text) {
   if (!unit.empty() && unit != "B") {
     const char letter = unit.front();
     const std::string_view letters = "KMGT";
-    const std::size_t found = letters.find(static_cast<char>(letter == 'k' ? 'K' : letter));
+    const std::size_t found = letters.find(static_cast<char>(letter >= 'a' && letter <= 'z' ? letter - 'a' + 'A' : letter));
     if (found == std::string_view::npos) return std::nullopt;
     power = static_cast<int>(found) + 1;
     unit.remove_prefix(1);

@@ -121,8 +121,8 @@ ResidueStatistics parse_statistics(std::string_view text, const std::string& pat
       s.structures = static_cast<int>(value);
     } else if (w[0] == "total" && w.size() == 7 && w[1] == "a" && w[3] == "b" && w[5] == "c") {
       if (!number_of(w[2], s.total_intercept) || !number_of(w[4], s.total_slope) ||
-          !number_of(w[6], s.total_spread) || s.total_spread < 0)
-        throw fail("the total line wants the numbers a, b and c >= 0");
+          !number_of(w[6], s.total_spread) || !(s.total_spread > 0))
+        throw fail("the total line wants the numbers a, b and c > 0");
       total = true;
     } else if (w[0] == "lengths" && w.size() == 3) {
       double shortest = 0, longest = 0;
@@ -137,8 +137,12 @@ ResidueStatistics parse_statistics(std::string_view text, const std::string& pat
       double count = 0, mean = 0, sd = 0;
       if (index < 0 || ResidueNames[static_cast<std::size_t>(index)] != w[1])
         throw fail("unknown residue " + std::string(w[1]));
-      if (!number_of(w[2], count) || count < 0 || !number_of(w[3], mean) || !number_of(w[4], sd) || sd < 0)
+      if (!number_of(w[2], count) || count < 0 || count != std::floor(count) || !number_of(w[3], mean) ||
+          !number_of(w[4], sd) || sd < 0)
         throw fail("a residue line wants a count, a mean and a standard deviation >= 0");
+      // Residues of two or more samples have a spread; fewer give no z-score.
+      if (count >= 2 && !(sd > 0))
+        throw fail(std::string(w[1]) + " has a standard deviation of 0 over " + std::string(w[2]) + " residues");
       if (seen[static_cast<std::size_t>(index)]) throw fail(std::string(w[1]) + " is given twice");
       seen[static_cast<std::size_t>(index)] = true;
       s.residues[static_cast<std::size_t>(index)] = {static_cast<long long>(count), mean, sd};
@@ -148,6 +152,10 @@ ResidueStatistics parse_statistics(std::string_view text, const std::string& pat
   }
   if (!versioned || !counts || !form || !total || !lengths)
     throw fail("the syntax line, counts, form, total or lengths is missing");
+  std::string missing;
+  for (int r = 0; r < ResidueCount; ++r)
+    if (!seen[static_cast<std::size_t>(r)]) missing += (missing.empty() ? "" : " ") + std::string(ResidueNames[r]);
+  if (!missing.empty()) throw fail("no residue line for " + missing);
   return s;
 }
 

@@ -24,7 +24,7 @@ void structure_from_atoms(const AtomArrays& atoms, Structure& structure) {
     if (k == 0 || atoms.residue_numbers[k] != atoms.residue_numbers[k - 1] || residue != atoms.residue_names[k - 1] ||
         chain_of(k) != chain_of(k - 1)) {
       structure.add_residue(residue, chain_of(k), std::to_string(atoms.residue_numbers[k]), "");
-      structure.aliased_residues += typer.begin_residue(residue);
+      typer.begin_residue(residue);
     }
     const AtomType type = typer.type(atoms.atom_names[k]);
     if (type < 0) continue;
@@ -33,6 +33,7 @@ void structure_from_atoms(const AtomArrays& atoms, Structure& structure) {
     for (int axis = 0; axis < 3; ++axis) std::memcpy(&xyz[axis], row + axis * atoms.axis_stride, sizeof(double));
     structure.add_atom(type, atoms.atom_names[k], xyz);
   }
+  structure.aliased_residues = typer.aliased_residues();
 }
 
 }  // namespace pairscore

@@ -82,13 +82,14 @@ void AtomSiteReader::add(const AtomSiteRow& row, int index) {
   if (structure_.nresidues == 0 || previous_key_[0] != name || previous_key_[1] != chain ||
       previous_key_[2] != number || previous_key_[3] != insertion) {
     structure_.add_residue(name, chain, number, insertion);
-    structure_.aliased_residues += typer_.begin_residue(name);
+    typer_.begin_residue(name);
     previous_key_ = {std::string(name), std::string(chain), std::string(number), std::string(insertion)};
     if (options_.records) residue_at_[position_] = structure_.nresidues - 1;
   }
   record(structure_.nresidues - 1);
   const std::string_view atom = either(row, AuthAtom, LabelAtom);
   const AtomType type = typer_.type(atom);
+  structure_.aliased_residues = typer_.aliased_residues();
   if (type < 0) return;
   std::array<double, 3> xyz;
   if (read_coordinate(row[X], xyz[0]) && read_coordinate(row[Y], xyz[1]) && read_coordinate(row[Z], xyz[2]))

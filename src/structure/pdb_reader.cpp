@@ -154,7 +154,7 @@ ReadProblem read_pdb_text(std::string_view bytes, Structure& structure, const Re
         structure.add_residue(columns(line, ResidueColumn, ResidueNameLength), trimmed(columns(line, ChainColumn, 1)),
                               trimmed(columns(line, NumberColumn, 4)), trimmed(columns(line, InsertionColumn, 1)));
         previous_key = key;
-        structure.aliased_residues += typer.begin_residue(structure.residue_name.back());
+        typer.begin_residue(structure.residue_name.back());
         if (options.records) residue_at[position] = structure.nresidues - 1;
       }
       record(line, structure.nresidues - 1);
@@ -164,6 +164,7 @@ ReadProblem read_pdb_text(std::string_view bytes, Structure& structure, const Re
       std::array<double, 3> xyz;
       if (read_coordinates(line, xyz)) structure.add_atom(type, name, xyz);
     }
+    structure.aliased_residues = typer.aliased_residues();
     // What follows the last ENDMDL is a model when it holds a record of one.
     if (ordinal > 1 && !ended && !any_record) break;
     previous_number = structure.model_number;

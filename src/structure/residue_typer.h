@@ -29,19 +29,30 @@ class ResidueTyper {
         aliased_ = true;
       }
     }
+    aliased_residues_ += aliased_;
     return aliased_;
   }
-  AtomType type(std::string_view atom_name) const {
-    if (aliases_) atom_name = standard_atom_name_of(name_, atom_name);
-    const AtomType type = index_ < 0 ? -1 : find_atom_type(index_, atom_name);
-    if (type < 0 && log_.verbose()) lookup_atom_type(name_, atom_name, log_);  // for its report
+  AtomType type(std::string_view atom_name) {
+    const std::string_view standard = aliases_ ? standard_atom_name_of(name_, atom_name) : atom_name;
+    const AtomType type = index_ < 0 ? -1 : find_atom_type(index_, standard);
+    if (type < 0 && log_.verbose()) lookup_atom_type(name_, standard, log_);  // for its report
+    // A standard residue with an atom of an alias's name (ILE CD) is read
+    // through an alias too.
+    if (type >= 0 && !aliased_ && standard != atom_name) {
+      aliased_ = true;
+      ++aliased_residues_;
+    }
     return type;
   }
+  // The residues begun so far that were read through an alias, by their
+  // name or by the name of an atom.
+  int aliased_residues() const { return aliased_residues_; }
 
  private:
   Log log_;
   bool aliases_;
   bool aliased_ = false;
+  int aliased_residues_ = 0;
   std::string name_;
   int index_ = -1;
 };

@@ -112,7 +112,7 @@ sed -E -e 's/^HETATM(.{11})MSE/ATOM  \1MET/' -e 's/^(.{12})SE  (.)MET/\1 SD \2ME
 "$table" --aliases "$md" | tail -1 | cut -f2-13 >"$work/aliased"
 "$table" "$work/renamed.pdb" | tail -1 | cut -f2-13 >"$work/by_hand"
 check "--aliases: the row of the file renamed by hand" cmp -s "$work/aliased" "$work/by_hand"
-check "--aliases: how many residues were read through an alias" test "$("$table" --aliases "$md" | tail -1 | cut -f14)" = 17
+check "--aliases: how many residues were read through an alias (17 by their name, 5 ILE by their CD)" test "$("$table" --aliases "$md" | tail -1 | cut -f14)" = 22
 check "without it the residues_aliased column holds -" test "$("$table" "$md" | tail -1 | cut -f14)" = -
 check "and the aliases are not scored" test "$("$table" "$md" | tail -1 | cut -f10)" = "GLH:5,LYN:5,ASH:2,CYX:1,CYM:1,HIE:1,MSE:2"
 

@@ -64,6 +64,15 @@ TEST(Statistics, EachStructureIsScoredByThePotentialOfTheOthersToTheBit) {
   }
 }
 
+std::string without_line(const std::string& text, const std::string& start) {
+  const std::size_t at = text.find("\n" + start);
+  return text.substr(0, at + 1) + text.substr(text.find('\n', at + 1) + 1);
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  return text.replace(text.find(from), from.size(), to);
+}
+
 TEST(Statistics, TheFileReadsBackAndItsErrorsAreNamed) {
   ResidueStatistics stats;
   stats.counts_name = "kivex.1";
@@ -98,6 +107,10 @@ TEST(Statistics, TheFileReadsBackAndItsErrorsAreNamed) {
            {text + "residue PHE 1 2 3\n", "PHE is given twice"},
            {text + "mystery 1\n", "unknown line 'mystery'"},
            {text + "lengths 20 10\n", "the lengths line wants"},
+           {without_line(text, "residue TYR"), "no residue line for TYR"},
+           {without_line(without_line(text, "residue ALA"), "residue CYS"), "no residue line for ALA CYS"},
+           {replaced(text, "residue PHE 10 -3.5 1.25", "residue PHE 10 -3.5 0"), "PHE has a standard deviation of 0"},
+           {replaced(text, "c 0.125", "c 0"), "c > 0"},
        }) {
     try {
       parse_statistics(bad, "s.txt");

@@ -1,5 +1,9 @@
 #include "pairscore/structure/structure.h"
 
+#include "pairscore/io/byte_size.h"
+#include "pairscore/io/gzip.h"
+#include "pairscore/structure/structure_reader.h"
+
 #include <cmath>
 
 #include "test_support.h"
@@ -276,6 +280,86 @@ TEST(MmcifReader, EveryModelIsAStructureOfItsOwn) {
   EXPECT_EQ(models[1].model_number, 8);
   EXPECT_EQ(xs_of(models[1]), (std::vector<double>{3}));
   EXPECT_EQ(models[1].file_models, 2);
+}
+
+}  // namespace
+}  // namespace pairscore
+
+namespace pairscore {
+namespace {
+
+// What a read meets, and the few words that say so.
+TEST(StructureReader, EachProblemAndItsReason) {
+  StructureReader reader;
+  Structure s;
+  const std::string two_atoms = atom_line("CA", "ALA", 1, 0, 0, 0) + atom_line("CA", "GLY", 2, 4, 0, 0);
+  struct Case {
+    std::string bytes;
+    ReadProblem problem;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {two_atoms, ReadProblem::None, ""},
+      {"", ReadProblem::NoResidue, "no ATOM records"},
+      {atom_line("O", "HOH", 1, 0, 0, 0, 'W'), ReadProblem::NoAtoms, "no protein atoms"},
+      {"ATOMIC COORDINATES FOLLOW\n", ReadProblem::NoAtoms, "no protein atoms"},
+      {"ATOM      1  CA  ALA A   1         nan     nan     nan\n", ReadProblem::NoAtoms, "no protein atoms"},
+      {"\x1f\x8b\x08\x00junk", ReadProblem::DamagedGzip, "damaged or truncated gzip stream"},
+      {"data_x\nloop_\n_atom_site.Cartn_x\n'open\n", ReadProblem::CifSyntax, "not valid CIF: line "},
+      {"# a comment\n\n_atom_site.Cartn_x 1\n", ReadProblem::CifNoHeader, "CIF without its data_ block header"},
+      {" loop_\n_atom_site.Cartn_x\n1\n", ReadProblem::CifNoHeader, "CIF without its data_ block header"},
+  };
+  for (const Case& c : cases) {
+    const ReadResult result = reader.read_bytes(c.bytes, s);
+    EXPECT_EQ(result.problem, c.problem) << c.bytes;
+    EXPECT_EQ(read_problem_text(result).substr(0, c.reason.size()), c.reason) << c.bytes;
+  }
+  // One model with an atom among others without makes a file to score.
+  std::vector<ReadProblem> models;
+  ReadOptions all{.all_models = true};
+  all.each_model = [&](Structure& model) { models.push_back(problem_of(model)); };
+  const ReadResult mixed =
+      reader.read_bytes("MODEL 1\n" + atom_line("O", "HOH", 1, 0, 0, 0, 'W') + "ENDMDL\nMODEL 2\n" + two_atoms + "ENDMDL\n", s, all);
+  EXPECT_TRUE(mixed.ok());
+  EXPECT_EQ(models, (std::vector<ReadProblem>{ReadProblem::NoAtoms, ReadProblem::None}));
+}
+
+TEST(StructureReader, NoMoreBytesThanTheLimitAreTaken) {
+  StructureReader reader;
+  Structure s;
+  const std::string text = atom_line("CA", "ALA", 1, 0, 0, 0) + atom_line("CA", "GLY", 2, 4, 0, 0);
+  ReadOptions options;
+  options.max_file_bytes = text.size();
+  EXPECT_TRUE(reader.read_bytes(text, s, options).ok());
+  EXPECT_TRUE(reader.read_bytes(gzip(text), s, options).ok());
+  options.max_file_bytes = text.size() - 1;
+  for (const std::string& bytes : {text, gzip(text), gzip(text + text)}) {
+    const ReadResult result = reader.read_bytes(bytes, s, options);
+    EXPECT_EQ(result.problem, ReadProblem::TooLarge);
+    EXPECT_EQ(result.max_file_bytes, text.size() - 1);
+    EXPECT_EQ(s.nresidues, 0);
+  }
+  const ReadResult zeros = reader.read_file("/dev/zero", s, options);
+  EXPECT_EQ(zeros.problem, ReadProblem::TooLarge);
+  EXPECT_EQ(read_problem_text(zeros).substr(0, 22), "too large: more than " + std::to_string(text.size() - 1).substr(0, 1));
+  EXPECT_EQ(reader.read_file("/", s).problem, ReadProblem::ReadError);
+  EXPECT_EQ(reader.read_file("/no/such/file", s).problem, ReadProblem::CannotOpen);
+  // And the next file reads as ever.
+  EXPECT_TRUE(reader.read_bytes(text, s).ok());
+  EXPECT_EQ(s.natoms, 2);
+}
+
+TEST(ByteSize, ReadAsPeopleWriteIt) {
+  for (const auto& [text, bytes] : std::vector<std::pair<const char*, std::uint64_t>>{
+           {"0", 0}, {"4294967296", 4294967296}, {"4G", 4294967296}, {"4GiB", 4294967296}, {"4GB", 4294967296}, {"4g", 4294967296},
+           {"512M", 512ull << 20}, {"1.5k", 1536}, {"2T", 2ull << 40}, {"100B", 100}, {"15.9999T", 17592076093253ull}}) {
+    EXPECT_EQ(parse_byte_size(text), std::optional<std::uint64_t>(bytes)) << text;
+  }
+  for (const char* bad : {"", "G", "-1", "4X", "4 G", "1e9", "4GiBs", "16777216T", ".", "4Gi"})
+    EXPECT_FALSE(parse_byte_size(bad)) << bad;
+  for (std::uint64_t bytes : {0ull, 1000ull, 1024ull, 1536ull << 20, 4ull << 30})
+    EXPECT_EQ(parse_byte_size(byte_size_text(bytes)), std::optional<std::uint64_t>(bytes));
+  EXPECT_EQ(byte_size_text(4ull << 30), "4G");
 }
 
 }  // namespace

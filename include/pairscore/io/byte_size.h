@@ -7,8 +7,8 @@
 namespace pairscore {
 
 // A number of bytes as people write it: digits, with an optional fraction
-// and an optional unit of K, M, G or T (powers of 1024, also written KiB,
-// MB, ...) or B: "4294967296", "4G", "1.5GiB", "512M". Nothing for any
+// and an optional unit of K, M, G or T (powers of 1024, of either case, also
+// written KiB, MB, ...) or B: "4294967296", "4G", "1.5GiB", "512M". Nothing for any
 // other text or a size of 2^64 bytes or more.
 std::optional<std::uint64_t> parse_byte_size(std::string_view text);
 
