@@ -5,31 +5,46 @@
 # and last cross-compiles it for aarch64 and runs every test there
 # under qemu, comparing its output with the first build's byte for byte.
 # Installs the Debian packages it needs when they are missing. A test that
-# hangs fails after 15 minutes rather than holding up the run.
+# hangs fails after 15 minutes rather than holding up the run. Builds and
+# tests run PAIRSCORE_JOBS at a time (default: the number of processors), and
+# each stage says how long it took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/install-deps.sh --check
-jobs=$(nproc)
+jobs=${PAIRSCORE_JOBS:-$(nproc)}
+if ! [[ $jobs =~ ^[1-9][0-9]*$ ]]; then
+  echo "PAIRSCORE_JOBS wants a number of jobs, not '$jobs'" >&2
+  exit 2
+fi
+started=$SECONDS
+stage() {  # stage NAME: ends the stage before it with its time, and names the next
+  [[ -n ${stage_name:-} ]] && echo "== $stage_name: $((SECONDS - started)) s"
+  stage_name=$1
+  started=$SECONDS
+  [[ -n $1 ]] && echo "== $1 ($jobs jobs)"
+  return 0
+}
 
-echo "== release build and tests"
+stage "release build and tests"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure --timeout 900 -j"$jobs"
 
-echo "== sanitizer build (address, undefined) and tests"
+stage "sanitizer build (address, undefined) and tests"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAIRSCORE_SANITIZE=ON -DPAIRSCORE_BENCH=OFF >/dev/null
 cmake --build build-sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-sanitize --output-on-failure --timeout 900 -j"$jobs"
 
-echo "== thread sanitizer build and unit tests"
+stage "thread sanitizer build and unit tests"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAIRSCORE_TSAN=ON -DPAIRSCORE_BENCH=OFF >/dev/null
 cmake --build build-tsan -j"$jobs" --target unit_tests mmcif_readers_replay
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure --timeout 900 -j"$jobs" -E '^(cli|rebuild)_'
 
-echo "== aarch64 cross build and tests, under qemu"
+stage "aarch64 cross build and tests, under qemu"
 cmake -S . -B build-aarch64 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/aarch64-linux-gnu.cmake" \
   -DPAIRSCORE_BENCH=OFF -DPAIRSCORE_COMPARE_WITH="$PWD/build" >/dev/null
 cmake --build build-aarch64 -j"$jobs"
 ctest --test-dir build-aarch64 --output-on-failure --timeout 900 -j"$jobs"
+stage ""

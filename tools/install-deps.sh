@@ -21,7 +21,7 @@ if [[ ${1:-} == --check ]]; then
   packages+=(libgtest-dev libstb-dev parallel groff-base man-db
              python3 slurmctld slurmd slurm-client munge
              python3-dev pybind11-dev python3-pybind11 python3-numpy python3-scipy python3-pytest python3-gemmi gemmi
-             librsvg2-bin python3-pil
+             librsvg2-bin python3-pil python3-pandas
              g++-aarch64-linux-gnu qemu-user zlib1g-dev:arm64 libgtest-dev:arm64)
   # The arm64 packages come through multiarch (the update below then fetches their lists).
   dpkg --print-foreign-architectures | grep -qx arm64 || dpkg --add-architecture arm64

@@ -8,7 +8,7 @@ set -u
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 cd "$1" || exit 1
 if [[ ! -d ../shared/structures/train ]]; then
-  echo "skipped: no ../shared/structures/train"
+  echo "skipped: no training set at ../shared/structures/train (data/README.md, 'Where the counts come from', says where its 521 files come from and how to lay them out)"
   exit 77  # reported as skipped
 fi
 bash tools/rebuild-potential.sh "$work" ../shared/structures/train "$2" 2>/dev/null

@@ -17,7 +17,9 @@ namespace fs = std::filesystem;
 
 TEST(RealStructures, FastAndPlainAgreeOnEveryFile) {
   const fs::path dir = fs::path(PAIRSCORE_SHARED_STRUCTURES) / "realworld";
-  if (!fs::is_directory(dir)) GTEST_SKIP() << "no shared structures at " << dir;
+  if (!fs::is_directory(dir))
+    GTEST_SKIP() << "no shared structures at " << dir
+                 << " (data/README.md, 'Where the counts come from', says where the shared sets go)";
   std::mt19937_64 random(11);
   static testing::RandomTables tables(random, 30);
   const PotentialForm refined{3, 12, 1};
