@@ -179,7 +179,10 @@ int run_residues(const ResidueOptions& options) {
                      (shared.pooled ? "the potential has no residue-stats.txt" : "none with --nosym") +
                      "); --energy colours by the energies");
   const OutputPaths paths = plan_outputs(options);
-  refuse_outputs_over_inputs({shared.output_path}, options.structures);
+  std::vector<std::string> outputs = {shared.output_path};
+  for (const auto* planned : {&paths.structures, &paths.plots})
+    outputs.insert(outputs.end(), planned->begin(), planned->end());
+  refuse_outputs_over_inputs(outputs, options.structures);
   OutputFile output(shared.output_path);
   std::FILE* out = output.stream();
   std::fputs("file\tchain\tresidue\tinsertion\tname\tenergy\tzscore\tmodel\n", out);

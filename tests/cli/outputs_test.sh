@@ -40,6 +40,9 @@ pairscore-count -o the kind map|cp data/amino.dat "$work/kinds" && "$programs/pa
 CASES
 "$programs/pairscore-interface" -o "$work/rows" --residues "$work/rows" "$in" 2>"$work/err"
 check "two outputs of one name: status 1" test $? = 1
+"$programs/pairscore-residues" -o "$work/twice.pdb" --write-structure "$work/twice.pdb" "$in" 2>"$work/err"
+check "the table and the coloured structure into one file: status 1, the reason" test $? = 1 -a \
+  "$(head -1 "$work/err")" = "pairscore-residues: two outputs would be $work/twice.pdb; the outputs go to different files"
 
 # An output through a link writes the link's target; the link stays.
 echo old >"$work/target.tsv"
