@@ -15,6 +15,7 @@ std::string startup_stop_line(const PotentialError& error) {
     case Problem::TooManyKinds: return "Error, too many atom kinds in " + error.path + "\n";
     case Problem::BadForm: return "Error, bad form file " + error.path + ": " + error.header + "\n";
     case Problem::BadStatistics: return "Error, bad residue statistics " + error.path + ": " + error.header + "\n";
+    case Problem::BadTermCounts: return "Error, bad term counts " + error.path + ": " + error.header + "\n";
   }
   return std::string(error.what()) + "\n";
 }

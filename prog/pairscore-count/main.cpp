@@ -1,6 +1,7 @@
 // pairscore-count: derives a pair-count file from a set of structures.
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -17,6 +18,7 @@
 #include "pairscore/potential/residue_statistics.h"
 #include "pairscore/scoring/pair_counter.h"
 #include "pairscore/scoring/statistics_builder.h"
+#include "pairscore/scoring/term_counter.h"
 #include "pairscore/structure/structure_reader.h"
 #include "pairscore/io/file_bytes.h"
 #include "pairscore/potential/data_path.h"
@@ -43,7 +45,23 @@ const char* const Outro =
     "Exit status: 0 success, 1 bad options or atom-kind map or output, 2 some\n"
     "structure files could not be read (they are skipped, the counts are written).\n";
 
-enum { KindsOption = FirstToolOption, SeparationOption, DistanceOption, PseudocountOption, StatisticsOption };
+enum {
+  KindsOption = FirstToolOption,
+  SeparationOption,
+  DistanceOption,
+  PseudocountOption,
+  StatisticsOption,
+  // One option for each key of a term in the form file, in the order of TermFormKeys.
+  FirstTermOption,
+};
+
+// The keys of the terms in the form file, which are the options' names too.
+const std::vector<std::string> TermFormKeys = [] {
+  std::vector<std::string> keys;
+  for (std::string_view term : TermNames)
+    for (const char* what : {"-weight", "-pseudocount"}) keys.push_back(std::string(term) + what);
+  return keys;
+}();
 
 const std::vector<OptionRow> Rows = {
     {KindsOption, 'k', "kinds", "FILE", "atom-kind map (default: amino.dat in $DATADIR, else here)"},
@@ -57,6 +75,21 @@ const std::vector<OptionRow> Rows = {
      "default 15); the counts are taken to 15 angstroms",
      26},
     {PseudocountOption, 0, "pseudocount", "L", "add L times the expected count to each count (default 0)", 26},
+    {FirstTermOption + 0, 0, TermFormKeys[0].c_str(), "W",
+     "also count the burial term (how many residues lie\n"
+     "around each) and weigh it W in the total",
+     26},
+    {FirstTermOption + 2, 0, TermFormKeys[2].c_str(), "W",
+     "the same for the orientation term (how the side chains\n"
+     "of residues near each other face each other)"},
+    {FirstTermOption + 4, 0, TermFormKeys[4].c_str(), "W",
+     "the same for the local term (how far apart residues 1\n"
+     "to 4 apart in a chain lie); each term's counts go\n"
+     "beside the -o file, the weights into its form.txt",
+     26},
+    {FirstTermOption + 1, 0, TermFormKeys[1].c_str(), "L", "the burial term's pseudocount (default 0.1)"},
+    {FirstTermOption + 3, 0, TermFormKeys[3].c_str(), "L", "the orientation term's pseudocount (default 1)"},
+    {FirstTermOption + 5, 0, TermFormKeys[5].c_str(), "L", "the local term's pseudocount (default 1)"},
     {StatisticsOption, 0, "residue-stats", nullptr,
      "also write residue-stats.txt beside the -o file: how the\n"
      "residues and totals of the structures score, each with the\n"
@@ -91,6 +124,11 @@ std::optional<CountOptions> parse_options(int argc, char** argv) {
         break;
       }
       case StatisticsOption: options.statistics = true; break;
+      default:
+        if (id >= FirstTermOption && id < FirstTermOption + static_cast<int>(TermFormKeys.size()))
+          if (const std::string problem = set_form_value(options.form, TermFormKeys[static_cast<std::size_t>(id - FirstTermOption)], value);
+              !problem.empty())
+            throw UsageError(problem);
     }
   });
   if (answered(line, "pairscore-count", Intro, Rows, Outro, 21, false)) return std::nullopt;
@@ -131,18 +169,27 @@ int run_count(const CountOptions& options) {
   // its result stops before the long part.
   OutputFile out(options.shared.output_path);
   std::optional<OutputFile> form_out, statistics_out;
-  if (!options.form.classic()) form_out.emplace(form_path);
-  if (options.statistics) statistics_out.emplace(path_beside(options.shared.output_path, StatisticsFileName));
+  std::array<std::optional<OutputFile>, TermCount> term_out;
+  std::vector<std::string> outputs = {options.shared.output_path};
+  if (!options.form.classic()) outputs.push_back(form_path), form_out.emplace(form_path);
+  if (options.statistics) {
+    outputs.push_back(path_beside(options.shared.output_path, StatisticsFileName));
+    statistics_out.emplace(outputs.back());
+  }
+  for (int t = 0; t < TermCount; ++t)
+    if (options.form.has(static_cast<Term>(t))) {
+      outputs.push_back(path_beside(options.shared.output_path, TermFileNames[static_cast<std::size_t>(t)]));
+      term_out[static_cast<std::size_t>(t)].emplace(outputs.back());
+    }
   // Read after the output is created: a list on a pipe is not read in vain.
   std::vector<std::string> structures = options.structures;
   for (const std::string& list : options.shared.list_paths) read_list(list, structures);
   std::vector<std::string> read = with_lists(structures, options.shared.list_paths);
   read.push_back(options.kinds_path);
-  refuse_outputs_over_inputs({options.shared.output_path, form_out ? form_path : std::string(),
-                              statistics_out ? path_beside(options.shared.output_path, StatisticsFileName) : std::string()},
-                             read);
+  refuse_outputs_over_inputs(outputs, read);
 
   PairCounter counter(kinds, options.form.min_separation);
+  TermCounter terms;
   const bool show_progress = isatty(STDERR_FILENO);
   InputFiles inputs(show_progress);
   Structure structure;
@@ -151,6 +198,7 @@ int run_count(const CountOptions& options) {
     if (show_progress) std::fprintf(stderr, "\rpairscore-count: %zu/%zu files", k + 1, structures.size());
     if (!inputs.read(structures[k], structure, read_options_of(options.shared))) continue;
     counter.add(structure);
+    if (options.form.has_terms()) terms.add(structure);
     counted.push_back(structures[k]);
   }
   if (show_progress && !structures.empty()) std::fputc('\n', stderr);
@@ -165,7 +213,7 @@ int run_count(const CountOptions& options) {
   const std::string text = counter.file_text();
   if (statistics_out) {
     // Each structure again, scored by the potential derived without it.
-    StatisticsBuilder builder(kinds, options.form, counter);
+    StatisticsBuilder builder(kinds, options.form, counter, terms.counts());
     StructureReader reader;
     for (std::size_t k = 0; k < counted.size(); ++k) {
       if (show_progress) std::fprintf(stderr, "\rpairscore-count: statistics %zu/%zu files", k + 1, counted.size());
@@ -180,6 +228,13 @@ int run_count(const CountOptions& options) {
   }
   std::fwrite(text.data(), 1, text.size(), out.stream());
   out.commit();
+  for (int t = 0; t < TermCount; ++t) {
+    std::optional<OutputFile>& file = term_out[static_cast<std::size_t>(t)];
+    if (!file) continue;
+    const Term term = static_cast<Term>(t);
+    std::fputs(term_counts_text(term, terms.counts().of(term)).c_str(), file->stream());
+    file->commit();
+  }
   if (form_out) {
     std::fputs(form_file_text(options.form).c_str(), form_out->stream());
     form_out->commit();

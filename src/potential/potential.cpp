@@ -48,6 +48,19 @@ Potential Potential::load(const std::string& kinds_path, const std::string& coun
   read_or_throw(counts_path, potential.counts_text_);
   potential.counts_name_ = counts_path;
   potential.build_energies(pooled, log);
+  // The terms' counts beside the pair counts.
+  const std::size_t slash = counts_path.rfind('/');
+  const std::string directory = slash == std::string::npos ? std::string() : counts_path.substr(0, slash + 1);
+  for (int t = 0; t < TermCount; ++t) {
+    const Term term = static_cast<Term>(t);
+    if (!potential.form_.has(term)) continue;
+    const std::string path = directory + std::string(TermFileNames[term_index(term)]);
+    ByteBuffer term_bytes;
+    read_or_throw(path, term_bytes);
+    if (log.verbose()) log.write("reading file: %s\n", path.c_str());
+    potential.term_counts_.of(term) = parse_term_counts(term_bytes.view(), term, path);
+  }
+  potential.term_tables_ = build_term_tables(potential.term_counts_, potential.form_);
   return potential;
 }
 

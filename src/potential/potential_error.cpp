@@ -18,6 +18,7 @@ std::string describe(PotentialError::Problem problem, const std::string& path, c
     case Problem::TooManyKinds: return "Error, too many atom kinds in " + path;
     case Problem::BadForm: return "Error, bad form file " + path + ": " + header;
     case Problem::BadStatistics: return "Error, bad residue statistics " + path + ": " + header;
+    case Problem::BadTermCounts: return "Error, bad term counts " + path + ": " + header;
   }
   return path;
 }

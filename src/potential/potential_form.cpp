@@ -17,6 +17,20 @@ namespace {
 
 constexpr std::string_view FormSyntax = "pairscore-form";
 constexpr int FormVersion = 1;
+constexpr int TermsFormVersion = 2;
+
+// "burial-weight" -> (Burial, true), "local-pseudocount" -> (Local, false).
+bool term_key(std::string_view key, std::size_t& term, bool& weight) {
+  for (std::size_t t = 0; t < TermNames.size(); ++t) {
+    const std::string name(TermNames[t]);
+    if (key == name + "-weight" || key == name + "-pseudocount") {
+      term = t;
+      weight = key == name + "-weight";
+      return true;
+    }
+  }
+  return false;
+}
 
 std::string_view trimmed(std::string_view text) {
   while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
@@ -27,25 +41,56 @@ std::string_view trimmed(std::string_view text) {
 }  // namespace
 
 std::string form_file_text(const PotentialForm& form) {
-  return std::string(FormSyntax) + " " + std::to_string(FormVersion) + "\n" +
-         "min-separation " + std::to_string(form.min_separation) + "\n" +
-         "max-distance " + shortest_text(form.max_distance) + "\n" +
-         "pseudocount " + shortest_text(form.pseudocount) + "\n";
+  std::string text = std::string(FormSyntax) + " " + std::to_string(form.has_terms() ? TermsFormVersion : FormVersion) +
+                     "\n" + "min-separation " + std::to_string(form.min_separation) + "\n" + "max-distance " +
+                     shortest_text(form.max_distance) + "\n" + "pseudocount " + shortest_text(form.pseudocount) + "\n";
+  for (std::size_t t = 0; t < TermNames.size(); ++t) {
+    if (form.terms[t].weight == 0) continue;
+    const std::string name(TermNames[t]);
+    text += name + "-weight " + shortest_text(form.terms[t].weight) + "\n";
+    text += name + "-pseudocount " + shortest_text(form.terms[t].pseudocount) + "\n";
+  }
+  return text;
 }
 
 std::string form_summary(const PotentialForm& form) {
   if (form.classic()) return "classic";
-  return "min-separation=" + std::to_string(form.min_separation) + ";max-distance=" + shortest_text(form.max_distance) +
-         ";pseudocount=" + shortest_text(form.pseudocount);
+  std::string text = "min-separation=" + std::to_string(form.min_separation) +
+                     ";max-distance=" + shortest_text(form.max_distance) + ";pseudocount=" + shortest_text(form.pseudocount);
+  for (std::size_t t = 0; t < TermNames.size(); ++t) {
+    if (form.terms[t].weight == 0) continue;
+    const std::string name(TermNames[t]);
+    text += ";" + name + "-weight=" + shortest_text(form.terms[t].weight);
+    if (form.terms[t].pseudocount != DefaultTermPseudocounts[t])
+      text += ";" + name + "-pseudocount=" + shortest_text(form.terms[t].pseudocount);
+  }
+  return text;
 }
 
 std::string set_form_value(PotentialForm& form, std::string_view key, std::string_view value) {
   double number = 0;
   const std::string name(key);
-  const bool known = key == "min-separation" || key == "max-distance" || key == "pseudocount";
-  if (!known) return "unknown key '" + name + "' (the keys are min-separation, max-distance and pseudocount)";
+  std::size_t term = 0;
+  bool weight = false;
+  const bool is_term = term_key(key, term, weight);
+  const bool known = key == "min-separation" || key == "max-distance" || key == "pseudocount" || is_term;
+  if (!known)
+    return "unknown key '" + name +
+           "' (the keys are min-separation, max-distance and pseudocount, and TERM-weight and TERM-pseudocount "
+           "for the terms burial, orientation and local)";
   if (!parse_whole_double(trimmed(value), number) || !std::isfinite(number))
     return name + " needs a number, not '" + std::string(value) + "'";
+  if (is_term) {
+    if (weight) {
+      if (!(number >= 0) || number > 1e6) return name + " must be a number from 0 to 1e6";
+      form.terms[term].weight = number == 0 ? 0.0 : number;
+    } else {
+      // Above 0: a term's cells seen in no structure have no energy otherwise.
+      if (!(number > 0) || number > 1e6) return name + " must be a number above 0 and at most 1e6";
+      form.terms[term].pseudocount = number;
+    }
+    return {};
+  }
   if (key == "min-separation") {
     if (number < 1 || number > 1000000 || number != std::floor(number))
       return "min-separation must be a whole number of at least 1";
@@ -64,7 +109,7 @@ std::string set_form_value(PotentialForm& form, std::string_view key, std::strin
 PotentialForm parse_form(std::string_view text, const std::string& path) {
   PotentialForm form;
   CommentedLines lines(text);
-  bool versioned = false;
+  bool versioned = false, terms_allowed = false;
   std::vector<std::string> seen;
   auto fail = [&](const std::string& what) -> PotentialError {
     return PotentialError(PotentialError::Problem::BadForm, path,
@@ -81,13 +126,18 @@ PotentialForm parse_form(std::string_view text, const std::string& path) {
     if (!versioned) {
       double version = 0;
       if (key != FormSyntax) throw fail("not a form file (it must begin with \"pairscore-form 1\")");
-      if (!parse_whole_double(value, version) || version != FormVersion)
-        throw fail("version " + std::string(value) + " of the form syntax is not known (1 is)");
+      if (!parse_whole_double(value, version) || (version != FormVersion && version != TermsFormVersion))
+        throw fail("version " + std::string(value) + " of the form syntax is not known (1 and 2 are)");
+      terms_allowed = version == TermsFormVersion;
       versioned = true;
       continue;
     }
     if (std::find(seen.begin(), seen.end(), key) != seen.end()) throw fail(key + " is given twice");
     seen.push_back(key);
+    std::size_t term = 0;
+    bool weight = false;
+    if (!terms_allowed && term_key(key, term, weight))
+      throw fail("the key " + key + " of a term needs version 2 of the form syntax (\"pairscore-form 2\")");
     if (const std::string problem = set_form_value(form, key, value); !problem.empty()) throw fail(problem);
   }
   if (!versioned) throw fail("empty (a form file begins with \"pairscore-form 1\")");

@@ -8,6 +8,7 @@
 
 #include "ordered_sum.h"
 #include "pair_search.h"
+#include "term_geometry.h"
 
 namespace pairscore {
 
@@ -37,7 +38,26 @@ struct Scorer::Workspace {
   PairSearch search;
   std::vector<int> first_offset, second_offset;
   std::vector<float> entries;
+  TermGeometry terms;
 };
+
+namespace {
+
+// visit(term, item, entry) for every item of the terms the tables have, term
+// by term in their order, each term's items in theirs.
+template <typename Visit>
+void for_each_term_item(const Structure& s, const ScoringTables& tables, TermGeometry& geometry, Visit&& visit) {
+  if (!tables.terms) return;
+  geometry.prepare(s);
+  for (int t = 0; t < TermCount; ++t) {
+    const Term term = static_cast<Term>(t);
+    if (!tables.terms->has(term)) continue;
+    const float* energy = tables.terms->of(term);
+    for (const TermItem& item : geometry.items(term)) visit(term, item, static_cast<double>(energy[item.cell]));
+  }
+}
+
+}  // namespace
 
 Scorer::Scorer() : work_(std::make_unique<Workspace>()) {}
 Scorer::~Scorer() = default;
@@ -49,6 +69,27 @@ double Scorer::score(const Structure& structure, const Potential& potential, con
 }
 
 double Scorer::score(const Structure& s, const ScoringTables& tables, const Log& log) {
+  return score_parts(s, tables, log).total;
+}
+
+ScoreParts Scorer::score_parts(const Structure& structure, const Potential& potential, const Log& log) {
+  return score_parts(structure, potential.tables(), log);
+}
+
+ScoreParts Scorer::score_parts(const Structure& s, const ScoringTables& tables, const Log& log) {
+  ScoreParts parts;
+  parts.pair = pair_total(s, tables, log);
+  // Each term's entries one after another, and the terms added to the pair
+  // total in their order.
+  for_each_term_item(s, tables, work_->terms,
+                     [&](Term term, const TermItem&, double entry) { parts.terms[term_index(term)] += entry; });
+  parts.total = parts.pair;
+  for (int t = 0; t < TermCount; ++t)
+    if (tables.terms && tables.terms->has(static_cast<Term>(t))) parts.total += parts.terms[static_cast<std::size_t>(t)];
+  return parts;
+}
+
+double Scorer::pair_total(const Structure& s, const ScoringTables& tables, const Log& log) {
   const KindMapTable& kinds = tables.kinds;
   const PairPotentialTable& energies = tables.energies;
   const PairRule rule{tables.form.min_separation, tables.form.max_distance};
@@ -119,6 +160,17 @@ ChainEnergies Scorer::chain_energies(const Structure& s, const ScoringTables& ta
     cell.energy += pair_entry(s, tables, i, j, bin);
     ++cell.pairs;
   });
+  // The terms after the pairs: a residue's burial and a pair's entry to the
+  // cell of their chains.
+  for_each_term_item(s, tables, work_->terms, [&](Term, const TermItem& item, double entry) {
+    std::int64_t a = index.of_residue[static_cast<std::size_t>(item.first)];
+    std::int64_t b = index.of_residue[static_cast<std::size_t>(item.second)];
+    if (a > b) std::swap(a, b);
+    const auto [at, added] =
+        cell_of.try_emplace(static_cast<std::uint64_t>(a) * n + static_cast<std::uint64_t>(b), split.cells.size());
+    if (added) split.cells.push_back({a, b});
+    split.cells[at->second].energy += entry;
+  });
   std::sort(split.cells.begin(), split.cells.end(), [](const ChainEnergies::Cell& x, const ChainEnergies::Cell& y) {
     return x.a != y.a ? x.a < y.a : x.b < y.b;
   });
@@ -180,6 +232,18 @@ ChainInterfaces Scorer::chain_interfaces(const Structure& s, const ScoringTables
     share(last_pair, ri).energy += 0.5 * entry;
     share(last_pair, rj).energy += 0.5 * entry;
   });
+  // Of the terms, the orientation pairs across two chains, as in interface().
+  for_each_term_item(s, tables, work_->terms, [&](Term term, const TermItem& item, double entry) {
+    std::int64_t a = result.chain_of_residue[static_cast<std::size_t>(item.first)];
+    std::int64_t b = result.chain_of_residue[static_cast<std::size_t>(item.second)];
+    if (term != Term::Orientation || a == b) return;
+    if (a > b) std::swap(a, b);
+    const auto found = pair_of.find(static_cast<std::uint64_t>(a) * nchains + static_cast<std::uint64_t>(b));
+    if (found == pair_of.end()) return;  // no atom pair within reach: no interface row either
+    result.pairs[found->second].energy += entry;
+    share(found->second, item.first).energy += 0.5 * entry;
+    share(found->second, item.second).energy += 0.5 * entry;
+  });
   // Only the pairs of chains with a scored pair between them, as chain_energies finds them.
   std::erase_if(result.pairs, [](const Pair& pair) { return pair.scored_pairs == 0; });
   std::sort(result.pairs.begin(), result.pairs.end(),
@@ -224,6 +288,17 @@ InterfaceEnergy Scorer::interface(const Structure& s, const ScoringTables& table
     result.residue_energy[ri] += 0.5 * entry;
     result.residue_energy[rj] += 0.5 * entry;
   });
+  // Of the terms, the orientation pairs across: burial belongs to one residue,
+  // and local pairs lie within a chain.
+  for_each_term_item(s, tables, work_->terms, [&](Term term, const TermItem& item, double entry) {
+    const auto ri = static_cast<std::size_t>(item.first), rj = static_cast<std::size_t>(item.second);
+    if (term != Term::Orientation || side_of_residue[ri] < 0 || side_of_residue[rj] < 0 ||
+        side_of_residue[ri] == side_of_residue[rj])
+      return;
+    result.energy += entry;
+    result.residue_energy[ri] += 0.5 * entry;
+    result.residue_energy[rj] += 0.5 * entry;
+  });
   for (int r = 0; r < s.nresidues; ++r) {
     if (!result.in_contact[static_cast<std::size_t>(r)]) continue;
     (side_of_residue[static_cast<std::size_t>(r)] == 0 ? result.residues_a : result.residues_b) += 1;
@@ -242,6 +317,15 @@ std::vector<double> Scorer::residue_energies(const Structure& s, const ScoringTa
     const double half = 0.5 * pair_entry(s, tables, i, j, bin);
     result[s.atom_residue[i]] += half;
     result[s.atom_residue[j]] += half;
+  });
+  // A residue's burial is its own; a pair's entry goes half to each.
+  for_each_term_item(s, tables, work_->terms, [&](Term term, const TermItem& item, double entry) {
+    if (term == Term::Burial) {
+      result[static_cast<std::size_t>(item.first)] += entry;
+      return;
+    }
+    result[static_cast<std::size_t>(item.first)] += 0.5 * entry;
+    result[static_cast<std::size_t>(item.second)] += 0.5 * entry;
   });
   return result;
 }

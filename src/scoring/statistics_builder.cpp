@@ -4,14 +4,16 @@
 #include <cmath>
 
 #include "pair_search.h"
+#include "term_geometry.h"
 
 namespace pairscore {
 
 struct StatisticsBuilder::Work {
-  Work(const KindMapTable& kinds_, const PotentialForm& form_, const PairCounter& all)
+  Work(const KindMapTable& kinds_, const PotentialForm& form_, const PairCounter& all, const TermCounts& all_terms)
       : kinds(kinds_),
         form(form_),
         energies_of(form_),
+        term_totals(all_terms),
         totals(all.table()),
         own(kinds_.nkind),
         touched_pair(static_cast<std::size_t>(kinds_.nkind) * static_cast<std::size_t>(kinds_.nkind), false) {}
@@ -19,6 +21,8 @@ struct StatisticsBuilder::Work {
   const KindMapTable& kinds;
   PotentialForm form;
   PairEnergies energies_of;
+  TermCounts term_totals;  // the whole set's counts of the form's terms
+  TermGeometry term_geometry;
   PairCountTable totals;       // the whole set's counts, [i][j][bin]
   PairPotentialTable whole;    // the whole set's pooled energies
   PairPotentialTable working;  // the energies without the structure scored
@@ -44,8 +48,9 @@ struct StatisticsBuilder::Work {
   }
 };
 
-StatisticsBuilder::StatisticsBuilder(const KindMapTable& kinds, const PotentialForm& form, const PairCounter& all)
-    : work_(std::make_unique<Work>(kinds, form, all)) {
+StatisticsBuilder::StatisticsBuilder(const KindMapTable& kinds, const PotentialForm& form, const PairCounter& all,
+                                     const TermCounts& all_terms)
+    : work_(std::make_unique<Work>(kinds, form, all, all_terms)) {
   build_pair_potential(work_->totals, true, work_->whole, form);
   work_->working = work_->whole;
 }
@@ -85,6 +90,33 @@ void StatisticsBuilder::add(const Structure& s) {
     total += entry;
     energies[static_cast<std::size_t>(s.atom_residue[pair.i])] += 0.5 * entry;
     energies[static_cast<std::size_t>(s.atom_residue[pair.j])] += 0.5 * entry;
+  }
+  // The terms, from the whole set's counts less the structure's own, added
+  // after the pairs as the scorer adds them (and split over the residues as it splits them).
+  if (w.form.has_terms()) {
+    w.term_geometry.prepare(s);
+    TermCounts left = w.term_totals;
+    TermCounts own;
+    count_items(w.term_geometry, own);
+    left.subtract(own);
+    const TermTables tables = build_term_tables(left, w.form);
+    std::array<double, TermCount> sums{};
+    for (int t = 0; t < TermCount; ++t) {
+      const Term term = static_cast<Term>(t);
+      if (!tables.has(term)) continue;
+      for (const TermItem& item : w.term_geometry.items(term)) {
+        const double entry = static_cast<double>(tables.of(term)[item.cell]);
+        sums[static_cast<std::size_t>(t)] += entry;
+        if (term == Term::Burial) {
+          energies[static_cast<std::size_t>(item.first)] += entry;
+        } else {
+          energies[static_cast<std::size_t>(item.first)] += 0.5 * entry;
+          energies[static_cast<std::size_t>(item.second)] += 0.5 * entry;
+        }
+      }
+    }
+    for (int t = 0; t < TermCount; ++t)
+      if (tables.has(static_cast<Term>(t))) total += sums[static_cast<std::size_t>(t)];
   }
   last_total_ = total;
   const std::vector<bool> scored = s.residues_with_atoms();

@@ -84,6 +84,23 @@ inline constexpr std::array<ResidueEntry, ResidueCount> ResidueTable = detail::b
 
 static_assert(ResidueTable.back().atom(ResidueTable.back().atom_count - 1).type == AtomTypeCount - 1);
 
+// The residue index (0..19) of an atom type, and the atom's position in its
+// residue's list (N 0, CA 1, C 2, O 3, CB 4 unless GLY).
+struct TypePlace {
+  int residue;
+  int position;
+};
+namespace detail {
+constexpr std::array<TypePlace, AtomTypeCount> build_type_places() {
+  std::array<TypePlace, AtomTypeCount> places{};
+  for (const ResidueEntry& residue : ResidueTable)
+    for (int k = 0; k < residue.atom_count; ++k)
+      places[static_cast<std::size_t>(residue.atom(k).type)] = {residue.index, k};
+  return places;
+}
+}  // namespace detail
+inline constexpr std::array<TypePlace, AtomTypeCount> TypePlaces = detail::build_type_places();
+
 // Residue index 0..19, or -1 (reported when verbose). "HSD" and "HSE" are HIS.
 int lookup_residue(std::string_view residue_name, const Log& log = {});
 

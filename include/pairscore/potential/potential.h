@@ -9,6 +9,7 @@
 
 #include "pairscore/potential/potential_form.h"
 #include "pairscore/potential/residue_statistics.h"
+#include "pairscore/potential/residue_terms.h"
 
 namespace pairscore {
 
@@ -18,6 +19,8 @@ struct ScoringTables {
   const KindMapTable& kinds;
   const PairPotentialTable& energies;
   PotentialForm form = {};
+  // The energies of the form's residue-level terms; none without terms.
+  const TermTables* terms = nullptr;
 };
 
 // A pair potential: the atom-kind map, the pair-count file's text (kept, so
@@ -30,7 +33,8 @@ class Potential {
  public:
   // The atom-kind map and the pair-count file at these paths, in the form
   // of the form file at `form_path` (the classic form when it is empty or no
-  // such file exists).
+  // such file exists), with the count files of the form's terms
+  // (TermFileNames) from the pair-count file's directory.
   static Potential load(const std::string& kinds_path, const std::string& counts_path, bool pooled, const Log& log,
                         const std::string& form_path = {});
   // "amino.dat", "kivex.1" and, when they are there, "form.txt" and
@@ -52,10 +56,13 @@ class Potential {
   const KindMapTable& kinds() const { return kinds_; }
   const PairPotentialTable& energies() const { return energies_; }
   const PotentialForm& form() const { return form_; }
+  // The counts of the form's terms (zeros for the terms it does not have) and their energies.
+  const TermCounts& term_counts() const { return term_counts_; }
+  const TermTables& term_tables() const { return term_tables_; }
   // The files it was loaded from.
   const std::string& kinds_path() const { return kinds_name_; }
   const std::string& counts_path() const { return counts_name_; }
-  ScoringTables tables() const { return {kinds_, energies_, form_}; }
+  ScoringTables tables() const { return {kinds_, energies_, form_, form_.has_terms() ? &term_tables_ : nullptr}; }
 
  private:
   // The energies from the pair-count file's text in counts_text_, read for
@@ -68,6 +75,8 @@ class Potential {
   PotentialForm form_;
   std::optional<ResidueStatistics> statistics_;
   PairPotentialTable energies_;
+  TermCounts term_counts_;
+  TermTables term_tables_;
   bool pooled_ = true;
 };
 

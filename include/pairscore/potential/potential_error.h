@@ -14,6 +14,7 @@ struct PotentialError : std::runtime_error {
     TooManyKinds,  // the atom-kind map starts more kinds than there is room for
     BadForm,       // a form file with an unknown key or an impossible value
     BadStatistics, // a residue-statistics file that cannot be read, or is another potential's
+    BadTermCounts, // a term's count file that cannot be read, or of another term or settings
   };
 
   PotentialError(Problem problem, std::string path, std::string header = {});
@@ -21,7 +22,7 @@ struct PotentialError : std::runtime_error {
   Problem problem;
   std::string path;
   // BadHeader: the header line as it was read, with the newline that ended
-  // it; BadForm, BadStatistics: where and what is wrong.
+  // it; BadForm, BadStatistics, BadTermCounts: where and what is wrong.
   std::string header;
 };
 

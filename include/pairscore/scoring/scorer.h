@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -8,6 +9,14 @@
 #include "pairscore/structure/structure.h"
 
 namespace pairscore {
+
+// A total and what it is made of: the pair table's part and each term's (0
+// for a term the potential does not have), added in that order.
+struct ScoreParts {
+  double pair = 0;
+  std::array<double, TermCount> terms{};
+  double total = 0;
+};
 
 // Scores structures: the sum of the pair energy over every pair of scored
 // atoms in different residues closer than 15 angstroms that the potential's
@@ -22,14 +31,20 @@ class Scorer {
   Scorer(Scorer&&) noexcept;
   Scorer& operator=(Scorer&&) noexcept;
 
-  // The total; with a verbose log, the close-contact warnings.
+  // The total; with a verbose log, the close-contact warnings. With terms,
+  // the total is the pair table's part plus each term's, in the order of
+  // Term (see ScoreParts), each term's entries added one after another in
+  // its own order (residues, or pairs of residues, ascending).
   double score(const Structure& structure, const Potential& potential, const Log& log = {});
   double score(const Structure& structure, const ScoringTables& tables, const Log& log = {});
+  ScoreParts score_parts(const Structure& structure, const Potential& potential, const Log& log = {});
+  ScoreParts score_parts(const Structure& structure, const ScoringTables& tables, const Log& log = {});
 
   // The energy split over the residues: each pair's entry, the same pairs and
   // entries that score() adds up, goes half to the residue of each of its two
-  // atoms. They add up to the total, up to the rounding of another order of
-  // summation.
+  // atoms; of the terms, a residue's burial goes to it and a pair of
+  // residues' entry half to each. They add up to the total, up to the
+  // rounding of another order of summation.
   std::vector<double> residue_energies(const Structure& structure, const Potential& potential);
   std::vector<double> residue_energies(const Structure& structure, const ScoringTables& tables);
 
@@ -43,13 +58,17 @@ class Scorer {
   ChainInterfaces chain_interfaces(const Structure& structure, const ScoringTables& tables);
 
   // The interface between two sides, given for each residue (0, 1, or -1
-  // for neither); see InterfaceEnergy.
+  // for neither); see InterfaceEnergy. Of the terms, the orientation pairs
+  // across the sides take part (burial is a residue's own, local pairs lie
+  // within a chain).
   InterfaceEnergy interface(const Structure& structure, const Potential& potential,
                             const std::vector<int>& side_of_residue);
   InterfaceEnergy interface(const Structure& structure, const ScoringTables& tables,
                             const std::vector<int>& side_of_residue);
 
  private:
+  double pair_total(const Structure& structure, const ScoringTables& tables, const Log& log);
+
   struct Workspace;  // the pair search and the arrays it fills
   std::unique_ptr<Workspace> work_;
 };

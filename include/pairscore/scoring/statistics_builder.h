@@ -9,6 +9,7 @@
 #include "pairscore/potential/residue_statistics.h"
 #include "pairscore/scoring/pair_counter.h"
 #include "pairscore/scoring/scorer.h"
+#include "pairscore/scoring/term_counter.h"
 #include "pairscore/structure/structure.h"
 
 namespace pairscore {
@@ -21,8 +22,11 @@ namespace pairscore {
 // The potential is the pooled one, in the given form.
 class StatisticsBuilder {
  public:
-  // `all`: the counts of the whole set, taken with the form's separation.
-  StatisticsBuilder(const KindMapTable& kinds, const PotentialForm& form, const PairCounter& all);
+  // `all`: the counts of the whole set, taken with the form's separation;
+  // `all_terms`: those of the form's terms (the structure's own are taken
+  // from them too, and the terms' energies built again without them).
+  StatisticsBuilder(const KindMapTable& kinds, const PotentialForm& form, const PairCounter& all,
+                    const TermCounts& all_terms = {});
   ~StatisticsBuilder();
 
   // Scores a structure of the set with the potential derived without it.
