@@ -67,13 +67,15 @@ std::string form_summary(const PotentialForm& form) {
   return text;
 }
 
-std::string set_form_value(PotentialForm& form, std::string_view key, std::string_view value) {
+std::string set_form_value(PotentialForm& form, std::string_view key, std::string_view value, bool with_terms) {
   double number = 0;
   const std::string name(key);
   std::size_t term = 0;
   bool weight = false;
-  const bool is_term = term_key(key, term, weight);
+  const bool is_term = with_terms && term_key(key, term, weight);
   const bool known = key == "min-separation" || key == "max-distance" || key == "pseudocount" || is_term;
+  if (!known && !with_terms)
+    return "unknown key '" + name + "' (the keys are min-separation, max-distance and pseudocount)";
   if (!known)
     return "unknown key '" + name +
            "' (the keys are min-separation, max-distance and pseudocount, and TERM-weight and TERM-pseudocount "
@@ -138,7 +140,8 @@ PotentialForm parse_form(std::string_view text, const std::string& path) {
     bool weight = false;
     if (!terms_allowed && term_key(key, term, weight))
       throw fail("the key " + key + " of a term needs version 2 of the form syntax (\"pairscore-form 2\")");
-    if (const std::string problem = set_form_value(form, key, value); !problem.empty()) throw fail(problem);
+    if (const std::string problem = set_form_value(form, key, value, terms_allowed); !problem.empty())
+      throw fail(problem);
   }
   if (!versioned) throw fail("empty (a form file begins with \"pairscore-form 1\")");
   return form;

@@ -30,7 +30,7 @@ TEST(PotentialForm, FileErrorsNameTheLineAndWhatIsWrong) {
   } cases[] = {
       {"", "line 0: empty"},
       {"min-separation 3\n", "line 1: not a form file"},
-      {"pairscore-form 2\n", "line 1: version 2 of the form syntax is not known"},
+      {"pairscore-form 3\n", "line 1: version 3 of the form syntax is not known (1 and 2 are)"},
       {"pairscore-form 1\ncutoff 12\n", "line 2: unknown key 'cutoff'"},
       {"pairscore-form 1\nmin-separation 3\nmin-separation 3\n", "line 3: min-separation is given twice"},
       {"pairscore-form 1\nmin-separation 0\n", "line 2: min-separation must be a whole number of at least 1"},

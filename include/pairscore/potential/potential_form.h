@@ -73,7 +73,8 @@ std::string form_file_text(const PotentialForm& form);
 
 // Sets one key of the form from its text ("min-separation", "3"); returns
 // what is wrong when the key is unknown or the value impossible, else "".
-std::string set_form_value(PotentialForm& form, std::string_view key, std::string_view value);
+// Without `with_terms`, only the keys of version 1 are known.
+std::string set_form_value(PotentialForm& form, std::string_view key, std::string_view value, bool with_terms = true);
 
 // Reads a form file's text; `path` names it in the error. Throws
 // PotentialError (BadForm) for a file of another syntax or version, an
