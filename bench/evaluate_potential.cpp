@@ -1,10 +1,22 @@
-// evaluate-potential: how well potentials of different forms tell native
-// structures from decoys, on decoys the project makes itself and on a decoy set.
+// evaluate-potential: how well potentials of different forms, with and
+// without residue-level terms, tell native structures from decoys and rank
+// models: on decoys the project makes itself, on the server models of a
+// blind prediction round, and on a decoy set.
 //
-//   evaluate-potential [--train DIR] [--decoys DIR] [--kinds MAP] [--folds K]
-//                      [--natives N] [--templates T] [--stride S] [--form S,D,L]...
+//   evaluate-potential [--train DIR] [--models DIR] [--decoys DIR] [--kinds MAP] [--folds K]
+//                      [--natives N] [--templates T] [--stride S] [--form S,D,L]... [--threads N]
 //
-// 1. Gapless threading, cross-validated. The training structures (sorted by
+// 1. Server models (--models DIR, default ../shared/structures/models-casp12
+//    when it is there: natives, models and labels.tsv), scored with the
+//    counts of the whole training set. For every form and every set of terms,
+//    the terms' weights are chosen by cross-validation over the targets: each
+//    target's figures come from the weights fitted on the other targets (see
+//    term_weights.h). Reported per target and in the mean: the natives below
+//    all their models, the mean Z-score of the native among its models,
+//    Spearman's rho of energy against TM-score (negated: higher is better),
+//    and the TM-score and GDT-TS lost by taking the lowest energy's model; and
+//    the weights fitted on all targets.
+// 2. Gapless threading, cross-validated. The training structures (sorted by
 //    name) are dealt into K folds; each fold's counts are those of the other
 //    folds (pair counts add up, so they are the whole set's minus the fold's),
 //    and a native is scored only with the counts of the folds it is not in.
@@ -14,15 +26,19 @@
 //    at least 40 residues, spread over the set), except itself and chains
 //    homologous to it; native and decoys
 //    alike carry the backbone N, CA, C, O and a CB placed from it with ideal
-//    geometry. Reported per form: the natives with a lower energy than all
-//    their decoys, and the mean Z-score (mean decoy energy - native energy)
-//    / sd of the decoy energies.
-// 2. A decoy set (--decoys DIR holding native.pdb and decoys), scored with
+//    geometry. Reported per form and set of terms (weighted as fitted on all
+//    server targets, which are not threading's): the natives with a lower
+//    energy than all their decoys, and the mean Z-score (mean decoy energy -
+//    native energy) / sd of the decoy energies.
+// 3. A decoy set (--decoys DIR holding native.pdb and decoys), scored with
 //    the counts of the whole training set: the native's rank and Z-score.
 //
-// The forms are the classic one and the refined one (3, 12, 1) unless --form
-// names others (minimum separation, cut-off, pseudocount; "1,15,0" is the
-// classic form). Run from the repository root after building.
+// A total is combined from its parts (the pair table's, and each term's with
+// weight 1, times the term's weight), which a potential whose weights are
+// folded into its single-precision tables gives to within the rounding of
+// those tables. The forms are the classic one and the refined one (3, 12, 1)
+// unless --form names others (minimum separation, cut-off, pseudocount;
+// "1,15,0" is the classic form). Run from the repository root after building.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -30,18 +46,23 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <numeric>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "form_option.h"
 #include "folder_files.h"
+#include "form_option.h"
+#include "server_models.h"
+#include "term_weights.h"
 #include "pairscore/io/file_bytes.h"
 #include "pairscore/potential/kind_map.h"
 #include "pairscore/potential/pair_potential.h"
 #include "pairscore/potential/potential.h"
 #include "pairscore/scoring/pair_counter.h"
 #include "pairscore/scoring/scorer.h"
+#include "pairscore/scoring/term_counter.h"
 #include "pairscore/structure/structure_reader.h"
 
 namespace fs = std::filesystem;
@@ -188,12 +209,77 @@ PairCountTable counts_without(const std::vector<PairCounter>& folds, int left_ou
   return table;
 }
 
+TermCounts term_counts_without(const std::vector<TermCounter>& folds, int left_out) {
+  TermCounts counts;
+  for (int f = 0; f < static_cast<int>(folds.size()); ++f)
+    if (f != left_out) counts.add(folds[static_cast<std::size_t>(f)].counts());
+  return counts;
+}
+
+// Every term with weight 1 and its default pseudocount.
+PotentialForm with_unit_terms(PotentialForm form) {
+  for (auto& term : form.terms) term.weight = 1;
+  return form;
+}
+
+// A structure's total in parts, with the terms' energies of weight 1.
+bench::Parts parts_of(Scorer& scorer, const Structure& s, const ScoringTables& tables) {
+  const ScoreParts parts = scorer.score_parts(s, tables);
+  return {parts.pair, parts.terms};
+}
+
+// The sets of terms: every subset of the three, the empty one first.
+std::vector<std::array<bool, TermCount>> term_sets() {
+  std::vector<std::array<bool, TermCount>> sets;
+  for (int mask = 0; mask < (1 << TermCount); ++mask) {
+    std::array<bool, TermCount> set{};
+    for (int t = 0; t < TermCount; ++t) set[static_cast<std::size_t>(t)] = (mask >> t) & 1;
+    sets.push_back(set);
+  }
+  return sets;
+}
+
+std::string set_name(const std::array<bool, TermCount>& set) {
+  std::string name;
+  for (int t = 0; t < TermCount; ++t) {
+    if (!set[static_cast<std::size_t>(t)]) continue;
+    if (!name.empty()) name += ',';
+    name += TermNames[static_cast<std::size_t>(t)];
+  }
+  return name.empty() ? "no terms" : name;
+}
+
+std::string weights_text(const bench::Weights& w, const std::array<bool, TermCount>& set) {
+  std::string text;
+  char item[64];
+  for (int t = 0; t < TermCount; ++t) {
+    if (!set[static_cast<std::size_t>(t)]) continue;
+    std::snprintf(item, sizeof item, "%s%s %g", text.empty() ? "" : ", ", TermNames[static_cast<std::size_t>(t)].data(),
+                  w[static_cast<std::size_t>(t)]);
+    text += item;
+  }
+  return text.empty() ? "-" : text;
+}
+
+// run(k) for k = 0..count-1, spread over `threads` threads.
+template <typename Run>
+void in_parallel(std::size_t count, int threads, Run&& run) {
+  std::vector<std::thread> workers;
+  for (int t = 0; t < threads; ++t)
+    workers.emplace_back([&, t] {
+      for (std::size_t k = static_cast<std::size_t>(t); k < count; k += static_cast<std::size_t>(threads)) run(k);
+    });
+  for (std::thread& worker : workers) worker.join();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   std::string train_dir = "../shared/structures/train", decoys_dir, kinds_path = "data/amino.dat";
+  std::string models_dir = "../shared/structures/models-casp12";
   int folds = 5, wanted_natives = 72, wanted_templates = 200, stride = 8;
+  int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   std::vector<PotentialForm> forms;
   for (int k = 1; k < argc; ++k) {
     const std::string arg = argv[k];
@@ -206,16 +292,18 @@ int main(int argc, char** argv) {
     };
     if (arg == "--train") train_dir = value();
     else if (arg == "--decoys") decoys_dir = value();
+    else if (arg == "--models") models_dir = value();
     else if (arg == "--kinds") kinds_path = value();
     else if (arg == "--folds") folds = std::max(2, std::atoi(value().c_str()));
     else if (arg == "--natives") wanted_natives = std::max(1, std::atoi(value().c_str()));
     else if (arg == "--stride") stride = std::max(1, std::atoi(value().c_str()));
     else if (arg == "--templates") wanted_templates = std::max(1, std::atoi(value().c_str()));
+    else if (arg == "--threads") threads = std::max(1, std::atoi(value().c_str()));
     else if (arg == "--form") forms.push_back(bench::parse_form_option("evaluate-potential", value()));
     else {
       std::fprintf(stderr,
-                   "usage: evaluate-potential [--train DIR] [--decoys DIR] [--kinds MAP] [--folds K] [--natives N]\n"
-                   "                          [--templates T] [--stride S] [--form S,D,L]...\n");
+                   "usage: evaluate-potential [--train DIR] [--models DIR] [--decoys DIR] [--kinds MAP] [--folds K]\n"
+                   "                          [--natives N] [--templates T] [--stride S] [--form S,D,L]... [--threads N]\n");
       return 1;
     }
   }
@@ -229,19 +317,23 @@ int main(int argc, char** argv) {
   KindMapTable kinds;
   parse_kind_map(*kinds_text, kinds_path, kinds);
 
-  // The training set, counted fold by fold for every separation the forms use.
+  // The training set, counted fold by fold for every separation the forms
+  // use, and the terms' counts fold by fold.
   const std::vector<std::string> train = bench::files_in(train_dir);
   std::set<int> separations;
   for (const PotentialForm& form : forms) separations.insert(form.min_separation);
   std::map<int, std::vector<PairCounter>> fold_counts;
   for (int s : separations)
     for (int f = 0; f < folds; ++f) fold_counts[s].emplace_back(kinds, s);
+  std::vector<TermCounter> fold_terms(static_cast<std::size_t>(folds));
   std::vector<Chain> chains;
   StructureReader reader;
   Structure structure;
   for (std::size_t file = 0; file < train.size(); ++file) {
     if (!reader.read_file(train[file], structure).ok()) continue;
-    for (int s : separations) fold_counts[s][file % static_cast<std::size_t>(folds)].add(structure);
+    const std::size_t fold = file % static_cast<std::size_t>(folds);
+    for (int s : separations) fold_counts[s][fold].add(structure);
+    fold_terms[fold].add(structure);
     for (Chain& chain : chains_of(structure, file))
       if (chain.residues.size() >= 40) chains.push_back(std::move(chain));
   }
@@ -284,36 +376,111 @@ int main(int argc, char** argv) {
     decoy_count += target.windows.size();
     targets.push_back(std::move(target));
   }
-  std::printf("%zu threading decoys\n\n", decoy_count);
+  std::printf("%zu threading decoys\n", decoy_count);
   if (std::getenv("EVALUATE_COUNT_ONLY")) return 0;
 
-  Scorer scorer;
+  const std::vector<bench::ServerTarget> servers =
+      fs::is_directory(models_dir) ? bench::read_server_models(models_dir) : std::vector<bench::ServerTarget>{};
+  std::size_t server_models = 0;
+  for (const bench::ServerTarget& t : servers) server_models += t.models.size();
+  if (servers.empty())
+    std::printf("no server models (%s); the terms are weighted 0\n", models_dir.c_str());
+  else
+    std::printf("%zu server targets (%s), %zu models; weights of the terms on a grid of 0 and 2.5-320, chosen by leaving "
+                "one target out\n",
+                servers.size(), models_dir.c_str(), server_models);
+  const TermCounts all_terms = term_counts_without(fold_terms, -1);
+
   for (const PotentialForm& form : forms) {
-    // The energies of each fold, from the counts of the other folds.
+    const PotentialForm unit = with_unit_terms(form);
+    // Server models: the whole set's counts.
+    PairPotentialTable whole;
+    build_pair_potential(counts_without(fold_counts[form.min_separation], -1), true, whole, form);
+    const TermTables whole_terms = build_term_tables(all_terms, unit);
+    std::vector<bench::TargetParts> server_parts(servers.size());
+    in_parallel(servers.size(), threads, [&](std::size_t k) {
+      StructureReader file_reader;
+      Scorer scorer;
+      Structure s;
+      const ScoringTables tables{kinds, whole, unit, &whole_terms};
+      if (file_reader.read_file(servers[k].native_path, s).ok()) server_parts[k].native = parts_of(scorer, s, tables);
+      for (const bench::ServerModel& m : servers[k].models) {
+        server_parts[k].models.push_back({});
+        if (file_reader.read_file(m.path, s).ok()) server_parts[k].models.back() = parts_of(scorer, s, tables);
+      }
+    });
+    // Threading: each fold's counts without it.
     std::vector<PairPotentialTable> energies(static_cast<std::size_t>(folds));
-    for (int f = 0; f < folds; ++f)
+    std::vector<TermTables> fold_tables(static_cast<std::size_t>(folds));
+    for (int f = 0; f < folds; ++f) {
       build_pair_potential(counts_without(fold_counts[form.min_separation], f), true,
                            energies[static_cast<std::size_t>(f)], form);
-    int first = 0, scored = 0;
-    double z_sum = 0;
-    for (const Target& target : targets) {
-      if (target.windows.size() < 2) continue;
-      const Chain& native = chains[target.chain];
-      const ScoringTables tables{kinds, energies[native.file % static_cast<std::size_t>(folds)], form};
-      thread(target.sequence, native.residues, 0, structure);
-      const double native_energy = scorer.score(structure, tables);
-      std::vector<double> decoys;
-      for (const auto& [c, start] : target.windows) {
-        thread(target.sequence, chains[c].residues, start, structure);
-        decoys.push_back(scorer.score(structure, tables));
-      }
-      const Ranking r = rank_native(native_energy, decoys);
-      ++scored;
-      first += r.rank == 1;
-      z_sum += r.z;
+      fold_tables[static_cast<std::size_t>(f)] = build_term_tables(term_counts_without(fold_terms, f), unit);
     }
-    std::printf("threading, %-48s natives first %3d of %d, mean Z %.2f\n", form_summary(form).c_str(), first, scored,
-                scored ? z_sum / scored : 0.0);
+    std::vector<bench::TargetParts> threading(targets.size());
+    in_parallel(targets.size(), threads, [&](std::size_t k) {
+      const Target& target = targets[k];
+      if (target.windows.size() < 2) return;
+      const Chain& native = chains[target.chain];
+      const std::size_t fold = native.file % static_cast<std::size_t>(folds);
+      const ScoringTables tables{kinds, energies[fold], unit, &fold_tables[fold]};
+      Scorer scorer;
+      Structure s;
+      thread(target.sequence, native.residues, 0, s);
+      threading[k].native = parts_of(scorer, s, tables);
+      for (const auto& [c, start] : target.windows) {
+        thread(target.sequence, chains[c].residues, start, s);
+        threading[k].models.push_back(parts_of(scorer, s, tables));
+      }
+    });
+
+    std::printf("\n== %s\n", form_summary(form).c_str());
+    for (const std::array<bool, TermCount>& set : term_sets()) {
+      if (servers.empty() && set != std::array<bool, TermCount>{}) continue;
+      std::vector<std::size_t> all(servers.size());
+      std::iota(all.begin(), all.end(), 0);
+      const bench::Weights fitted = servers.empty() ? bench::Weights{} : bench::fit_weights(servers, server_parts, all, set);
+      // Server models, each target with the weights of the others.
+      if (!servers.empty()) {
+        double z = 0, rho = 0, tm = 0, gdt = 0;
+        int first = 0;
+        std::string lines;
+        for (std::size_t k = 0; k < servers.size(); ++k) {
+          std::vector<std::size_t> others;
+          for (std::size_t q = 0; q < servers.size(); ++q)
+            if (q != k) others.push_back(q);
+          const bench::Weights w = bench::fit_weights(servers, server_parts, others, set);
+          const bench::TargetFigures f = bench::figures_of(servers[k], bench::combined(server_parts[k].native, w),
+                                                           bench::energies_of(server_parts[k], w));
+          first += f.native_first;
+          z += f.z, rho += f.rho, tm += f.tm_loss, gdt += f.gdt_loss;
+          char line[256];
+          std::snprintf(line, sizeof line,
+                        "    %-10s native %s  Z %5.2f  rho %6.3f  TM loss %.3f  GDT-TS loss %.3f  (weights %s)\n",
+                        servers[k].name.c_str(), f.native_first ? "first" : "  -  ", f.z, f.rho, f.tm_loss, f.gdt_loss,
+                        weights_text(w, set).c_str());
+          lines += line;
+        }
+        const double n = static_cast<double>(servers.size());
+        std::printf("server models, %-24s natives first %2d of %zu, mean Z %5.2f, rho %.3f, TM loss %.3f, "
+                    "GDT-TS loss %.3f (each target by the weights of the others); weights on all: %s\n",
+                    set_name(set).c_str(), first, servers.size(), z / n, rho / n, tm / n, gdt / n,
+                    weights_text(fitted, set).c_str());
+        std::fputs(lines.c_str(), stdout);
+      }
+      // Threading with the weights of all server targets.
+      int first = 0, scored = 0;
+      double z_sum = 0;
+      for (const bench::TargetParts& t : threading) {
+        if (t.models.size() < 2) continue;
+        const Ranking r = rank_native(bench::combined(t.native, fitted), bench::energies_of(t, fitted));
+        ++scored;
+        first += r.rank == 1;
+        z_sum += r.z;
+      }
+      std::printf("threading,     %-24s natives first %2d of %d, mean Z %.2f (weights %s)\n", set_name(set).c_str(),
+                  first, scored, scored ? z_sum / scored : 0.0, weights_text(fitted, set).c_str());
+    }
   }
 
   if (!decoys_dir.empty()) {
@@ -322,6 +489,7 @@ int main(int argc, char** argv) {
       PairPotentialTable energies;
       build_pair_potential(counts_without(fold_counts[form.min_separation], -1), true, energies, form);
       const ScoringTables tables{kinds, energies, form};
+      Scorer scorer;
       double native = 0;
       std::vector<double> decoys;
       for (const std::string& f : bench::files_in(decoys_dir)) {

@@ -203,6 +203,33 @@ void complexes_and_models(const fs::path& structures, const fs::path& work) {
   }
 }
 
+// The shipped potentials against the refined one: pairscore on full-atom
+// server models (or the examples, without the shared sets), whole processes
+// paired, each potential's own output of course differing.
+void potentials_against_refined(const fs::path& structures, const fs::path& work) {
+  std::vector<std::string> files;
+  std::string what = "server models";
+  const fs::path models = structures / "models-casp12";
+  if (fs::is_directory(models)) {
+    for (const std::string& file : bench::files_in(models))
+      if (fs::path(file).extension() == ".pdb") files.push_back(file);
+  } else {
+    what = "examples";
+    files = bench::files_in("examples");
+  }
+  const SameOutput any = [](const std::string&, const std::string&) { return true; };
+  for (const char* dir : {"data", "data/ranking"}) {
+    std::vector<std::string> potential{"/usr/bin/env", std::string("DATADIR=") + dir, "build/pairscore"},
+        refined{"/usr/bin/env", "DATADIR=data/refined", "build/pairscore"};
+    potential.insert(potential.end(), files.begin(), files.end());
+    refined.insert(refined.end(), files.begin(), files.end());
+    const PairedRuns runs = paired_commands(potential, refined, "data", work, any);
+    std::printf("%-52s %-13s %8.1f ms   refined %8.1f ms   /refined %5.2f (paired)\n",
+                (what + " (" + std::to_string(files.size()) + " files), one process").c_str(), dir, runs.fast * 1e3,
+                runs.plain * 1e3, 1 / runs.ratio);
+  }
+}
+
 // The second word of each line: the totals of pairscore's output.
 std::vector<std::string> totals_of(const std::string& output) {
   std::vector<std::string> totals;
@@ -343,7 +370,7 @@ int main(int argc, char** argv) {
   bool skip_plain_100k = false;
   int cpu = sched_getcpu();
   fs::path structures = "../shared/structures";
-  std::string only;  // one section: start-up, synthetic, complexes, real, floor or mmcif
+  std::string only;  // one section: start-up, synthetic, complexes, potentials, real, floor or mmcif
   for (int k = 1; k < argc; ++k) {
     if (std::strcmp(argv[k], "--structures") == 0 && k + 1 < argc) structures = argv[++k];
     if (std::strcmp(argv[k], "--repeat") == 0 && k + 1 < argc) repeats = std::max(1, std::atoi(argv[++k]));
@@ -467,6 +494,10 @@ int main(int argc, char** argv) {
   }
   if (wants("complexes")) {
     complexes_and_models(structures, work);
+    std::printf("\n");
+  }
+  if (wants("potentials")) {
+    potentials_against_refined(structures, work);
     std::printf("\n");
   }
 

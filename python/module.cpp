@@ -190,6 +190,22 @@ PYBIND11_MODULE(pairscore, m) {
           "The form of the potential: min_separation (pairs of one chain fewer residues apart are\n"
           "not scored), max_distance (pairs at this distance or beyond add nothing) and\n"
           "pseudocount; the classic form is 1, 15.0 and 0.0.")
+      .def_property_readonly(
+          "terms",
+          [](const Potential& p) {
+            py::dict terms;
+            for (int t = 0; t < TermCount; ++t) {
+              const TermWeight& term = p.form().terms[static_cast<std::size_t>(t)];
+              if (term.weight != 0)
+                terms[py::str(std::string(TermNames[static_cast<std::size_t>(t)]))] =
+                    py::make_tuple(term.weight, term.pseudocount);
+            }
+            return terms;
+          },
+          "The residue-level terms of the potential beside its pair table, as a dict of name:\n"
+          "(weight, pseudocount): burial, orientation and local, those of its form file; {} for\n"
+          "a potential without terms. Every total includes them (the table's pair, burial,\n"
+          "orientation and local give its parts).")
       .def(
           "score_file",
           [](const Potential& potential, const py::object& path, bool aliases, const std::string& models) {

@@ -56,6 +56,9 @@ class Potential:
     def form(self) -> dict[str, float]:
         """min_separation, max_distance and pseudocount; the classic form is 1, 15.0, 0.0."""
     @property
+    def terms(self) -> dict[str, tuple[float, float]]:
+        """The residue-level terms beside the pair table, name: (weight, pseudocount); {} for none."""
+    @property
     def residue_stats(self) -> dict[str, Any] | None:
         """residues {name: (count, mean, sd)}, total (a, b, c), lengths (fewest, most), structures, counts, form."""
     @overload

@@ -174,6 +174,12 @@ py::dict table_dict(const std::string& path, const TableRow& row, const std::str
   d["form"] = form;
   d["residues_aliased"] = read && row.residues_aliased ? py::cast(*row.residues_aliased) : py::none();
   d["model"] = count(row.model);
+  d["pair"] = row.problem == ReadProblem::None ? py::cast(row.pair) : py::none();
+  for (int t = 0; t < TermCount; ++t) {
+    const std::optional<double>& part = row.terms[static_cast<std::size_t>(t)];
+    d[py::str(std::string(TermNames[static_cast<std::size_t>(t)]))] =
+        row.problem == ReadProblem::None && part ? py::cast(*part) : py::none();
+  }
   return d;
 }
 

@@ -25,7 +25,8 @@ const char* const Intro =
 const char* const Outro =
     "Columns: file, status (ok, unreadable, no-atoms), total, models, residues,\n"
     "residues_scored, atoms, atoms_missing, alternates_skipped, not_scored,\n"
-    "energy_per_residue, zscore, form, residues_aliased, model (see pairscore-table(1)).\n"
+    "energy_per_residue, zscore, form, residues_aliased, model, pair, burial, orientation,\n"
+    "local (the total's parts; see pairscore-table(1)).\n"
     "The data files amino.dat, kivex.1 and form.txt are read from $DATADIR, else\n"
     "from the current directory. Structures: PDB text or mmCIF, plain or gzipped.\n"
     "Exit status: 0 success, 1 bad options or data files, 2 some structure files\n"
@@ -45,7 +46,7 @@ const std::vector<OptionRow> Rows = {
 
 const char* const Header =
     "file\tstatus\ttotal\tmodels\tresidues\tresidues_scored\tatoms\tatoms_missing\talternates_skipped\tnot_scored\t"
-    "energy_per_residue\tzscore\tform\tresidues_aliased\tmodel\n";
+    "energy_per_residue\tzscore\tform\tresidues_aliased\tmodel\tpair\tburial\torientation\tlocal\n";
 
 struct TableOptions {
   SharedSettings shared;
@@ -61,6 +62,13 @@ std::optional<TableOptions> parse_options(int argc, char** argv) {
 }
 
 std::string count_text(int n) { return std::to_string(n); }
+
+// A term's part of a scored row, "-" for a term the potential does not have.
+std::string part_text(const TableRow& row, Term term) {
+  if (row.problem != ReadProblem::None) return "";
+  const std::optional<double>& part = row.terms[term_index(term)];
+  return part ? shortest_text(*part) : "-";
+}
 
 int run_table(const TableOptions& options) {
   const SharedSettings& shared = options.shared;
@@ -97,11 +105,14 @@ int run_table(const TableOptions& options) {
                           names_with_counts(row.not_scored),
                           row.energy_per_residue ? shortest_text(*row.energy_per_residue) : "",
                           row.zscore ? shortest_text(*row.zscore) : "-", form,
-                          row.residues_aliased ? count_text(*row.residues_aliased) : "-", count_text(row.model)});
+                          row.residues_aliased ? count_text(*row.residues_aliased) : "-", count_text(row.model),
+                          scored ? shortest_text(row.pair) : "", part_text(row, Term::Burial),
+                          part_text(row, Term::Orientation), part_text(row, Term::Local)});
       any_row = true;
     };
     inputs.read(name, structure, read_options);
-    if (!any_row) write_tsv_row(out, {name, "unreadable", "", "", "", "", "", "", "", "", "", "", form, "", ""});
+    if (!any_row)
+      write_tsv_row(out, {name, "unreadable", "", "", "", "", "", "", "", "", "", "", form, "", "", "", "", "", ""});
   }
   output.commit();
   return complete ? inputs.exit_status() : ExitUnreadableInput;

@@ -54,7 +54,11 @@ TableRow table_row(const Structure& structure, ReadProblem problem, const ReadOp
     return row;
   }
   row.atoms = structure.natoms;
-  row.total = scorer.score(structure, potential);
+  const ScoreParts parts = scorer.score_parts(structure, potential);
+  row.total = parts.total;
+  row.pair = parts.pair;
+  for (int t = 0; t < TermCount; ++t)
+    if (potential.form().has(static_cast<Term>(t))) row.terms[static_cast<std::size_t>(t)] = parts.terms[static_cast<std::size_t>(t)];
   if (row.residues_scored > 0) row.energy_per_residue = row.total / row.residues_scored;
   if (const ResidueStatistics* statistics = potential.statistics())
     row.zscore = statistics->total_zscore(row.total, row.residues_scored);

@@ -2,7 +2,8 @@
 # Two builds, for two architectures, give the same output byte for byte: the
 # totals of the examples, the fixtures and (when present) the shared real-world
 # structures, pooled and -nosym, per residue, and the exact bits of every
-# energy and total, of the classic potential and of the refined one.
+# energy and total, of the classic potential, of the refined one and of the
+# one with terms.
 #   usage: cross_architecture_test.sh PROGRAM_DIR_A PROGRAM_DIR_B SOURCE_DIR
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -30,4 +31,8 @@ same "the bits of the energies and the totals" dump-scores data "${files[@]}"
 datadir=data/refined
 same "refined: totals" pairscore -V "${files[@]}"
 same "refined: the bits of the energies and the totals" dump-scores data/refined "${files[@]}"
+datadir=data/ranking
+same "ranking, with terms: totals" pairscore -V "${files[@]}"
+same "ranking: the bits of the energies, the terms' and the totals" dump-scores data/ranking "${files[@]}"
+same "ranking: residue energies and the table's parts" pairscore-table "${files[@]}"
 finish

@@ -20,6 +20,9 @@ check "with its kind map" cmp -s "$prefix/share/pairscore/refined/amino.dat" dat
 refined=$(DATADIR="$prefix/share/pairscore/refined" ${PAIRSCORE_EMULATOR:-} "$prefix/bin/pairscore" examples/1ejg.pdb)
 check "which the installed program scores as the build does" test "$refined" = \
   "$(DATADIR=data/refined ${PAIRSCORE_EMULATOR:-} "$build/pairscore" examples/1ejg.pdb)"
+ranking=$(DATADIR="$prefix/share/pairscore/ranking" ${PAIRSCORE_EMULATOR:-} "$prefix/bin/pairscore" examples/1ejg.pdb)
+check "and the ranking potential with its terms, as the build does" test "$ranking" = \
+  "$(DATADIR=data/ranking ${PAIRSCORE_EMULATOR:-} "$build/pairscore" examples/1ejg.pdb)" -a -n "$ranking"
 for page in pairscore pairscore-count pairscore-residues pairscore-table pairscore-interface; do
   check "installs $page(1)" test -f "$prefix/share/man/man1/$page.1"
 done

@@ -119,4 +119,33 @@ touch "$work/new"
 check "with the mode of a newly created file" test "$(stat -c %a "$work/interrupted/kivex.1")" = "$(stat -c %a "$work/new")"
 check "and leaves no temporary file" test "$(ls -A "$work/interrupted")" = kivex.1
 
+# A potential with residue-level terms: each term's counts beside the pair
+# counts, whatever the order of the structures, the weights in a form file of
+# version 2, and pairscore reading them.
+structures=(../../examples/native.pdb ../../examples/decoy1_8.pdb three_chains.pdb ../../examples/1ejg.pdb)
+mkdir "$work/terms" "$work/terms_reversed"
+cp potential/amino.dat "$work/terms/"
+"$count" -k potential/amino.dat --burial-weight 3 --orientation-weight 2 --local-weight 1.5 --local-pseudocount 2 \
+  -o "$work/terms/kivex.1" "${structures[@]}" 2>/dev/null
+check "terms: status 0" test $? = 0
+check "terms: a count file of each, named by its first line" test \
+  "$(head -qn1 "$work/terms"/{burial,orientation,local}-counts.txt | tr '\n' ' ')" = \
+  "pairscore-term-counts 1 burial pairscore-term-counts 1 orientation pairscore-term-counts 1 local "
+check "terms: the weights in form.txt, version 2" test "$(head -1 "$work/terms/form.txt")" = "pairscore-form 2" -a \
+  "$(grep -c -e '^burial-weight 3$' -e '^orientation-weight 2$' -e '^local-weight 1.5$' -e '^local-pseudocount 2$' \
+     "$work/terms/form.txt")" = 4
+"$count" -k potential/amino.dat --burial-weight 3 --orientation-weight 2 --local-weight 1.5 --local-pseudocount 2 \
+  -o "$work/terms_reversed/kivex.1" three_chains.pdb ../../examples/1ejg.pdb ../../examples/decoy1_8.pdb \
+  ../../examples/native.pdb 2>/dev/null
+check "terms: the same bytes in any order" diff -r "$work/terms" "$work/terms_reversed" -x amino.dat
+DATADIR="$work/terms" "$pairscore" -V ala_gly.pdb >"$work/out" 2>"$work/err"
+check "terms: pairscore reads them" test $? = 0 -a "$(grep -c 'counts.txt$' "$work/err")" = 3 -a -s "$work/out"
+rm "$work/terms/orientation-counts.txt"
+DATADIR="$work/terms" "$pairscore" ala_gly.pdb >"$work/out" 2>"$work/err"
+check "terms: a term's counts missing stop pairscore" test $? = 1 -a \
+  "$(cat "$work/err")" = "Warning, Fail to open file: $work/terms/orientation-counts.txt"
+"$count" -k potential/amino.dat --burial-weight -1 -o "$work/terms/kivex.1" ala_gly.pdb 2>"$work/err"
+check "terms: a weight below 0 is refused" test $? = 1 -a \
+  "$(head -1 "$work/err")" = "pairscore-count: burial-weight must be a number from 0 to 1e6"
+
 finish

@@ -71,8 +71,8 @@ for tool in pairscore-table pairscore-residues pairscore-interface; do
   done
 done
 check "pairscore-table: a row per model, with its number" test "$("$programs/pairscore-table" --models all "$models" |
-  awk -F'\t' 'NR > 1 { print $NF }' | tr '\n' ' ')" = "3 5 9 "
-check "without --models, the first model's number" test "$("$programs/pairscore-table" "$models" | tail -1 | awk -F'\t' '{ print $NF }')" = 3
+  awk -F'\t' 'NR > 1 { print $15 }' | tr '\n' ' ')" = "3 5 9 "
+check "without --models, the first model's number" test "$("$programs/pairscore-table" "$models" | tail -1 | awk -F'\t' '{ print $15 }')" = 3
 # Each model as pairscore reads a file of that model alone (one conformer,
 # the first indicator met at a position).
 awk -v dir="$work" '/^MODEL/ { n++ } { print > (dir "/model" n ".pdb") }' "$models"

@@ -142,6 +142,21 @@ DATADIR="$work/other" "$table" examples/native.pdb >/dev/null 2>"$work/err"
 check "statistics of another pair-count file: status 1 and why" test $? = 1 -a \
   -n "$(grep "^Error, bad residue statistics $work/other/residue-stats.txt: they belong to another pair-count file" "$work/err")"
 
+# A potential with terms: the total is the pair table's part and each term's,
+# added in that order, to the bit; without terms their columns hold -.
+DATADIR=data/ranking "$table" examples/*.pdb >"$work/ranked"
+check "terms: total = ((pair + burial) + orientation) + local, to the bit" "$python" -c '
+import csv, sys
+rows = list(csv.DictReader(open(sys.argv[1]), delimiter="\t"))
+assert len(rows) == 4
+for r in rows:
+    assert float(r["total"]) == ((float(r["pair"]) + float(r["burial"])) + float(r["orientation"])) + float(r["local"])
+' "$work/ranked"
+check "terms: the form names them" grep -q $'\tmin-separation=2;max-distance=12;pseudocount=1;burial-weight=2.5;orientation-weight=10;local-weight=28\t' "$work/ranked"
+check "no terms: their columns -" test "$("$table" examples/native.pdb | tail -1 | cut -f17-19)" = "-	-	-"
+check "no terms: pair is the total" test "$("$table" examples/native.pdb | tail -1 | cut -f3)" = \
+  "$("$table" examples/native.pdb | tail -1 | cut -f16)"
+
 # A file over the size limit gets its row and its reason, and the table goes on.
 PAIRSCORE_MAX_FILE_SIZE=1G "$table" --max-file-size 2k examples/native.pdb $d/ala_gly.pdb >"$work/out" 2>"$work/err"
 check "--max-file-size (over the environment's): the large file unreadable, the next scored" test $? = 2 -a \

@@ -30,7 +30,7 @@ def structure_files():
 def exact_totals(files, datadir=DATA):
     """Each file's total as the command-line build computes it: pooled and -nosym."""
     out = subprocess.run([os.path.join(BUILD, "dump-scores"), datadir, *files], check=True, capture_output=True,
-                         text=True).stdout.splitlines()[2:]
+                         text=True).stdout.splitlines()[3:]
     totals = {}
     for line, path in zip(out, files):
         fields = line[len(path) + 1:].split()
@@ -43,7 +43,7 @@ def potential():
     return pairscore.Potential(DATA)
 
 
-@pytest.mark.parametrize("datadir", [DATA, os.path.join(DATA, "refined")])
+@pytest.mark.parametrize("datadir", [DATA, os.path.join(DATA, "refined"), os.path.join(DATA, "ranking")])
 def test_files_score_as_the_command_line_does(datadir):
     files = structure_files()
     potential = pairscore.Potential(datadir)
@@ -137,6 +137,15 @@ def test_a_potential_states_its_form(potential):
                                           form_path=os.path.join(DATA, "refined", "form.txt"))
     path = os.path.join(SOURCE, "examples", "native.pdb")
     assert same.score_file(path) == refined.score_file(path) != potential.score_file(path)
+    assert potential.terms == {} == refined.terms
+    ranking = pairscore.Potential(os.path.join(DATA, "ranking"))
+    assert ranking.form == {"min_separation": 2, "max_distance": 12.0, "pseudocount": 1.0}
+    assert ranking.terms == {"burial": (2.5, 0.1), "orientation": (10.0, 1.0), "local": (28.0, 1.0)}
+    row = ranking.table([path])[0]
+    assert row["total"] == ((row["pair"] + row["burial"]) + row["orientation"]) + row["local"] == ranking.score_file(path)
+    classic = potential.table([path])[0]
+    assert classic["burial"] is None and classic["local"] is None and classic["pair"] == classic["total"]
+    assert sum(r[4] for r in ranking.residue_energies(path)) == pytest.approx(row["total"], rel=1e-12)
 
 
 def test_documented_and_typed():

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <optional>
 #include <string>
 
@@ -13,6 +14,9 @@ namespace pairscore {
 struct TableRow {
   ReadProblem problem = ReadProblem::None;  // None: scored; NoResidue, NoAtoms: nothing to score; else unreadable
   double total = 0;
+  // The total's parts: the pair table's, and each term's (for the terms the potential has).
+  double pair = 0;
+  std::array<std::optional<double>, TermCount> terms;
   int model = 1;
   int models = 0;  // MODEL records of the file (Structure::file_models)
   int residues = 0;
