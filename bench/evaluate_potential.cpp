@@ -390,8 +390,11 @@ int main(int argc, char** argv) {
                 "one target out\n",
                 servers.size(), models_dir.c_str(), server_models);
   const TermCounts all_terms = term_counts_without(fold_terms, -1);
+  // Per form, the weights of all three terms fitted on every server target (for the decoy set).
+  std::vector<bench::Weights> weights_of_all_terms(forms.size());
 
-  for (const PotentialForm& form : forms) {
+  for (std::size_t form_index = 0; form_index < forms.size(); ++form_index) {
+    const PotentialForm& form = forms[form_index];
     const PotentialForm unit = with_unit_terms(form);
     // Server models: the whole set's counts.
     PairPotentialTable whole;
@@ -440,6 +443,7 @@ int main(int argc, char** argv) {
       std::vector<std::size_t> all(servers.size());
       std::iota(all.begin(), all.end(), 0);
       const bench::Weights fitted = servers.empty() ? bench::Weights{} : bench::fit_weights(servers, server_parts, all, set);
+      if (set == std::array<bool, TermCount>{true, true, true}) weights_of_all_terms[form_index] = fitted;
       // Server models, each target with the weights of the others.
       if (!servers.empty()) {
         double z = 0, rho = 0, tm = 0, gdt = 0;
@@ -485,25 +489,32 @@ int main(int argc, char** argv) {
 
   if (!decoys_dir.empty()) {
     std::printf("\n");
-    for (const PotentialForm& form : forms) {
+    for (std::size_t form_index = 0; form_index < forms.size(); ++form_index) {
+      const PotentialForm& form = forms[form_index];
       PairPotentialTable energies;
       build_pair_potential(counts_without(fold_counts[form.min_separation], -1), true, energies, form);
-      const ScoringTables tables{kinds, energies, form};
+      const PotentialForm unit = with_unit_terms(form);
+      const TermTables terms = build_term_tables(all_terms, unit);
+      const ScoringTables tables{kinds, energies, unit, &terms};
       Scorer scorer;
-      double native = 0;
-      std::vector<double> decoys;
+      bench::TargetParts parts;
       for (const std::string& f : bench::files_in(decoys_dir)) {
         if (!reader.read_file(f, structure).ok()) continue;
-        const double e = scorer.score(structure, tables);
         if (fs::path(f).filename() == "native.pdb")
-          native = e;
+          parts.native = parts_of(scorer, structure, tables);
         else
-          decoys.push_back(e);
+          parts.models.push_back(parts_of(scorer, structure, tables));
       }
-      if (decoys.empty()) continue;
-      const Ranking r = rank_native(native, decoys);
-      std::printf("decoy set %s, %-40s native rank %2d of %zu, Z %.2f\n", fs::path(decoys_dir).filename().c_str(),
-                  form_summary(form).c_str(), r.rank, decoys.size() + 1, r.z);
+      if (parts.models.empty()) continue;
+      const std::array<bool, TermCount> all_three{true, true, true};
+      for (const bench::Weights& w : {bench::Weights{}, weights_of_all_terms[form_index]}) {
+        const Ranking r = rank_native(bench::combined(parts.native, w), bench::energies_of(parts, w));
+        std::printf("decoy set %s, %-40s %-40s native rank %2d of %zu, Z %.2f\n",
+                    fs::path(decoys_dir).filename().c_str(), form_summary(form).c_str(),
+                    w == bench::Weights{} ? "no terms" : ("terms " + weights_text(w, all_three)).c_str(), r.rank,
+                    parts.models.size() + 1, r.z);
+        if (servers.empty()) break;
+      }
     }
   }
   return 0;

@@ -23,8 +23,7 @@ bool has_potential(const std::string& directory) {
   return true;
 }
 
-std::string default_directory(bool refined) {
-  const std::string below = refined ? "/refined" : "";
+std::string default_directory(const std::string& below) {
   if (const char* directory = std::getenv("DATADIR")) return directory + below;
   for (const std::string directory : {PAIRSCORE_INSTALLED_DATA, PAIRSCORE_SOURCE_DATA})
     if (has_potential(directory + below)) return directory + below;
@@ -38,8 +37,9 @@ std::string default_directory(bool refined) {
 
 }  // namespace
 
-Potential default_potential(bool pooled, bool refined) {
-  const std::string directory = default_directory(refined);
+Potential default_potential(bool pooled, bool refined, bool ranking) {
+  if (refined && ranking) throw py::value_error("refined and ranking are two potentials: ask for one");
+  const std::string directory = default_directory(refined ? "/refined" : ranking ? "/ranking" : "");
   return load_or_raise([&] { return Potential::load_directory(directory, pooled, Log{}); });
 }
 

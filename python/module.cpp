@@ -170,10 +170,13 @@ PYBIND11_MODULE(pairscore, m) {
           "file at form_path (the classic form without one), with the residue statistics at\n"
           "stats_path (for z-scores; ValueError when they belong to another potential).")
       .def_static("default", &default_potential, py::arg("symmetrize") = true, py::arg("refined") = false,
+                  py::arg("ranking") = false,
                   "The potential the pairscore programs load: $DATADIR if set, else the installed one\n"
                   "(PREFIX/share/pairscore), else the one of the source tree the module was built from.\n"
                   "With refined=True its refined/ directory (minimum separation 3, cut-off 12 A,\n"
-                  "pseudocount 1).")
+                  "pseudocount 1); with ranking=True its ranking/ directory (minimum separation 2,\n"
+                  "cut-off 12 A, pseudocount 1 and the burial, orientation and local terms), the one\n"
+                  "for ranking the models of structure-prediction servers.")
       .def("__repr__", &describe)
       .def_property_readonly("symmetrize", &Potential::pooled, "Whether the two orders of a kind pair are pooled.")
       .def_property_readonly(
@@ -357,7 +360,7 @@ PYBIND11_MODULE(pairscore, m) {
   m.def(
       "table",
       [](const py::iterable& paths, int threads, const py::object& potential, bool aliases, const std::string& models) {
-        if (potential.is_none()) return table(default_potential(true, false), paths, threads, aliases, models);
+        if (potential.is_none()) return table(default_potential(true, false, false), paths, threads, aliases, models);
         return table(potential.cast<const Potential&>(), paths, threads, aliases, models);
       },
       py::arg("paths"), py::arg("threads") = 1, py::arg("potential") = py::none(), py::arg("aliases") = false,

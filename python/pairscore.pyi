@@ -44,7 +44,7 @@ class Potential:
                    form_path: Path | None = None, stats_path: Path | None = None) -> Potential:
         """Loads an atom-kind map and a pair-count file, in the form of form_path, with the statistics at stats_path."""
     @staticmethod
-    def default(symmetrize: bool = True, refined: bool = False) -> Potential:
+    def default(symmetrize: bool = True, refined: bool = False, ranking: bool = False) -> Potential:
         """The potential the programs load: $DATADIR, else the installed one, else the source tree's."""
     @property
     def symmetrize(self) -> bool:

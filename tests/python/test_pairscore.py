@@ -325,6 +325,9 @@ def test_the_default_potential_is_found_as_the_programs_find_it(monkeypatch, tmp
     monkeypatch.delenv("DATADIR")
     assert pairscore.Potential.default().nkind == 167  # installed or the source tree's
     assert pairscore.Potential.default(refined=True).form["max_distance"] == 12
+    assert pairscore.Potential.default(ranking=True).terms["local"] == (28.0, 1.0)
+    with pytest.raises(ValueError, match="ask for one"):
+        pairscore.Potential.default(refined=True, ranking=True)
 
 
 def interface_rows(*arguments):
