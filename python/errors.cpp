@@ -48,24 +48,25 @@ void raise_potential_error(const PotentialError& error) {
 }
 
 py::object error_for(const ReadResult& result, const std::string& path) {
-  const std::string reason = read_problem_text(result);
+  // The tools' words for the file (OSError gives them as its parts).
+  const std::string message = read_warning(result, path);
   switch (result.problem) {
     case ReadProblem::CannotOpen:
     case ReadProblem::ReadError: {
       // OSError(errno, text, filename) is the subclass of that errno.
       const int error = result.os_error ? result.os_error : EIO;
-      return py::handle(PyExc_OSError)(error, reason, path);
+      return py::handle(PyExc_OSError)(error, read_problem_text(result), path);
     }
-    case ReadProblem::TooLarge: return py::handle(PyExc_OSError)(EFBIG, reason, path);
-    case ReadProblem::OutOfMemory: return py::handle(PyExc_MemoryError)(reason + ": " + path);
+    case ReadProblem::TooLarge: return py::handle(PyExc_OSError)(EFBIG, read_problem_text(result), path);
+    case ReadProblem::OutOfMemory: return py::handle(PyExc_MemoryError)(message);
     case ReadProblem::DamagedGzip:
     case ReadProblem::CifSyntax:
-    case ReadProblem::CifNoHeader: return py::handle(format_error)(reason + ": " + path);
-    case ReadProblem::NoAtoms: return py::handle(no_atoms_error)("no protein atoms in file: " + path);
+    case ReadProblem::CifNoHeader: return py::handle(format_error)(message);
+    case ReadProblem::NoAtoms: return py::handle(no_atoms_error)(message);
     case ReadProblem::NoResidue:
     case ReadProblem::None: break;
   }
-  return py::handle(no_residue_error)("no ATOM records in file: " + path);
+  return py::handle(no_residue_error)(message);
 }
 
 void raise_error(const py::object& error) {

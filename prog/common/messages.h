@@ -7,20 +7,13 @@
 
 namespace pairscore {
 
-// The line for a data file that stops the start-up ("Warning, Fail to open
-// file: PATH", "Error, HEADER", ...), with its newline.
-std::string startup_stop_line(const PotentialError& error);
-
 // A companion tool's line for a data file that stops its start-up: for one
 // that cannot be opened, where the potential is looked for and how to point
-// the tool at one; the others as pairscore writes them.
+// the tool at one; the others as pairscore writes them (PotentialError::diagnostic).
 std::string companion_stop_line(const char* tool, const PotentialError& error);
 
-// The warning for a coordinate file that cannot be scored, with its newline:
-// "Warning, Fail to open file: PATH" when it cannot be opened, "Warning, no
-// ATOM records in file: PATH" or "Warning, no protein atoms in file: PATH"
-// when it holds nothing to score, and "Warning, cannot read file: PATH:
-// REASON" when it was opened but could not be read as a structure.
+// The warning for a coordinate file that cannot be scored: "Warning, " and
+// the library's read_warning, with a newline.
 std::string read_warning_line(const ReadResult& result, const std::string& path);
 
 // A companion tool's warning for one model of several that holds nothing to

@@ -8,7 +8,7 @@ int main(int argc, char** argv) {
   try {
     return pairscore::run_pairscore(argc, argv);
   } catch (const pairscore::PotentialError& error) {
-    std::fputs(pairscore::startup_stop_line(error).c_str(), stderr);
+    std::fputs(error.diagnostic().c_str(), stderr);
     return pairscore::ExitStartupStop;
   } catch (const std::bad_alloc&) {
     std::fputs("pairscore: out of memory\n", stderr);

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <unordered_map>
 #include <utility>
+#include "pairscore/io/library_errors.h"
 
 namespace pairscore {
 
@@ -85,16 +86,16 @@ InterfaceSides parse_interface_sides(std::string_view text) {
   const std::string whole(text);
   const std::size_t colon = text.find(':');
   if (colon == std::string_view::npos || text.find(':', colon + 1) != std::string_view::npos)
-    throw std::invalid_argument("two sides are wanted, such as A,B:C, not '" + whole + "'");
+    throw ArgumentError("two sides are wanted, such as A,B:C, not '" + whole + "'");
   for (int side = 0; side < 2; ++side) {
     std::string_view part = side == 0 ? text.substr(0, colon) : text.substr(colon + 1);
     for (;;) {
       const std::size_t comma = part.find(',');
       const std::string chain(part.substr(0, comma));
-      if (chain.empty()) throw std::invalid_argument(whole + ": a side names an empty chain");
+      if (chain.empty()) throw ArgumentError(whole + ": a side names an empty chain");
       for (const auto& other : sides.chains)
         for (const std::string& seen : other)
-          if (seen == chain) throw std::invalid_argument(whole + ": chain " + chain + " is named twice");
+          if (seen == chain) throw ArgumentError(whole + ": chain " + chain + " is named twice");
       sides.chains[side].push_back(chain);
       if (comma == std::string_view::npos) break;
       part.remove_prefix(comma + 1);

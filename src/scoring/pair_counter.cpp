@@ -5,6 +5,7 @@
 
 #include "pairscore/io/line_pieces.h"
 #include "pair_search.h"
+#include "pairscore/io/library_errors.h"
 
 namespace pairscore {
 
@@ -60,7 +61,7 @@ void append_row(std::string& text, const std::vector<std::uint64_t>& values) {
   }
   row += '\n';
   if (row.size() > RowBufferSize - 1)
-    throw std::runtime_error("a row of " + std::to_string(row.size()) + " characters does not fit the " +
+    throw FormatLimitError("a row of " + std::to_string(row.size()) + " characters does not fit the " +
                              std::to_string(RowBufferSize - 1) + "-character rows of a pair-count file");
   text += row;
 }

@@ -4,17 +4,18 @@
 #include <stdexcept>
 
 #include "residue_typer.h"
+#include "pairscore/io/library_errors.h"
 
 namespace pairscore {
 
 void structure_from_atoms(const AtomArrays& atoms, Structure& structure) {
   const std::size_t n = atoms.atom_names.size();
   if (atoms.residue_names.size() != n || atoms.residue_numbers.size() != n)
-    throw std::invalid_argument("residue_names, atom_names and residue_index must have one entry per atom (" +
+    throw ArgumentError("residue_names, atom_names and residue_index must have one entry per atom (" +
                                 std::to_string(atoms.residue_names.size()) + ", " + std::to_string(n) + " and " +
                                 std::to_string(atoms.residue_numbers.size()) + " given)");
   if (!atoms.chains.empty() && atoms.chains.size() != n)
-    throw std::invalid_argument("chains must have one entry per atom (" + std::to_string(atoms.chains.size()) +
+    throw ArgumentError("chains must have one entry per atom (" + std::to_string(atoms.chains.size()) +
                                 " given for " + std::to_string(n) + " atoms)");
   auto chain_of = [&](std::size_t k) { return atoms.chains.empty() ? std::string_view() : std::string_view(atoms.chains[k]); };
   structure.clear();

@@ -36,6 +36,16 @@ std::string read_problem_text(const ReadResult& result) {
   return {};
 }
 
+std::string read_warning(const ReadResult& result, const std::string& path) {
+  switch (result.problem) {
+    case ReadProblem::None: return {};
+    case ReadProblem::CannotOpen: return "Fail to open file: " + path;
+    case ReadProblem::NoResidue: return "no ATOM records in file: " + path;
+    case ReadProblem::NoAtoms: return "no protein atoms in file: " + path;
+    default: return "cannot read file: " + path + ": " + read_problem_text(result);
+  }
+}
+
 ReadResult StructureReader::read_bytes(std::string_view bytes, Structure& structure, const ReadOptions& options) {
   try {
     return read_text(bytes, structure, options);

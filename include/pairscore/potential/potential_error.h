@@ -19,6 +19,11 @@ struct PotentialError : std::runtime_error {
 
   PotentialError(Problem problem, std::string path, std::string header = {});
 
+  // The diagnostic as pairscore writes it, with its newline ("Warning, Fail
+  // to open file: PATH", "Error, HEADER" and the empty line after it, ...);
+  // what() is the same text as one line, without the "Warning, ".
+  std::string diagnostic() const;
+
   Problem problem;
   std::string path;
   // BadHeader: the header line as it was read, with the newline that ended

@@ -73,8 +73,8 @@ struct InterfaceSides {
   std::string missing_in(const Structure& structure) const;
 };
 
-// Reads "A,B:C"; throws std::invalid_argument for another shape, an empty
-// chain, or a chain named twice.
+// Reads "A,B:C"; throws ArgumentError (a std::invalid_argument) for another
+// shape, an empty chain, or a chain named twice.
 InterfaceSides parse_interface_sides(std::string_view text);
 
 // One chain against another, for every pair of chains of `split` with a

@@ -36,8 +36,8 @@ class PairCounter {
   // The counts as a loaded pair-count file would hold them.
   PairCountTable table() const;
 
-  // The pair-count file text; throws std::runtime_error when a row would not
-  // fit the reader's row buffer.
+  // The pair-count file text; throws FormatLimitError (a std::runtime_error)
+  // when a row would not fit the reader's row buffer.
   std::string file_text() const;
 
  private:

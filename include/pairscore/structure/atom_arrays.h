@@ -27,7 +27,7 @@ struct AtomArrays {
 // chain, the residue number or the residue name changes, each atom is typed by its
 // residue's name and its own, and atoms that the residue table does not list
 // are left out (names taken whole, as mmCIF gives them). Throws
-// std::invalid_argument when the arrays do not have one entry per atom.
+// ArgumentError (a std::invalid_argument) when the arrays do not have one entry per atom.
 void structure_from_atoms(const AtomArrays& atoms, Structure& structure);
 
 }  // namespace pairscore

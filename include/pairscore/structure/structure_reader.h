@@ -87,6 +87,13 @@ struct ReadResult {
 // for the programs and the Python module. Empty for None.
 std::string read_problem_text(const ReadResult& result);
 
+// What the programs say of a file that cannot be scored, without their
+// "Warning, ": "Fail to open file: PATH" when it cannot be opened, "no ATOM
+// records in file: PATH" or "no protein atoms in file: PATH" when it holds
+// nothing to score, and "cannot read file: PATH: REASON" (read_problem_text)
+// when it was opened but could not be read as a structure. Empty for None.
+std::string read_warning(const ReadResult& result, const std::string& path);
+
 // What a model read holds: None, NoResidue (no residue) or NoAtoms (no atom
 // with finite coordinates, so nothing that a pair could be made of).
 ReadProblem problem_of(const Structure& model);
