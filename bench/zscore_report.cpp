@@ -38,12 +38,6 @@ using namespace pairscore;
 
 namespace {
 
-int residues_scored(const Structure& s) {
-  std::vector<bool> scored(static_cast<std::size_t>(s.nresidues), false);
-  for (int a = 0; a < s.natoms; ++a) scored[static_cast<std::size_t>(s.atom_residue[a])] = true;
-  return static_cast<int>(std::count(scored.begin(), scored.end(), true));
-}
-
 double quantile(std::vector<double> values, double q) {
   std::sort(values.begin(), values.end());
   if (values.empty()) return NAN;
@@ -129,7 +123,7 @@ int main(int argc, char** argv) {
     for (const std::string& path : read) {
       reader.read_file(path, structure);
       builder.add(structure);
-      const int n = residues_scored(structure);
+      const int n = structure.residues_scored();
       if (n > 0) totals.emplace_back(n, builder.last_total());
     }
     const ResidueStatistics stats = builder.finish();
@@ -182,7 +176,7 @@ int main(int argc, char** argv) {
       for (const std::string& path : bench::files_in(dir)) {
         if (!reader.read_file(path, structure).ok()) continue;
         const std::optional<double> zscore =
-            stats.total_zscore(scorer.score(structure, tables), residues_scored(structure));
+            stats.total_zscore(scorer.score(structure, tables), structure.residues_scored());
         if (!zscore) continue;
         if (fs::path(path).filename() == "native.pdb")
           native = *zscore;

@@ -137,26 +137,29 @@ struct Colouring {
   std::vector<ProfilePoint> profile;  // of the first model
 };
 
-void write_structure(const std::string& path, std::string_view text, const Colouring& colouring, bool mmcif,
+// The quality metrics of a written mmCIF, by name.
+QualityMetric residue_metric(bool energy) {
+  return energy ? QualityMetric{"pairscore residue energy",
+                                "Pair energy of the residue: half of each atom pair it takes part in", "energy", "local"}
+                : QualityMetric{"pairscore residue z-score",
+                                "Z-score of the residue's pair energy against its residue type in native structures",
+                                "zscore", "local"};
+}
+const QualityMetric TotalMetric{"pairscore total", "Total pair energy of the model", "energy", "global"};
+const QualityMetric TotalZMetric{"pairscore total z-score",
+                                 "Z-score of the total against native structures of its number of residues", "zscore",
+                                 "global"};
+
+void write_structure(const std::string& path, std::string_view text, const Colouring& colouring, FileFormat format,
                      const ResidueOptions& options, bool statistics) {
   const char* what = options.energy ? "the pair energy of the atom's residue (pairscore-residues --energy); "
                                       "0 for residues not scored"
                                     : "the z-score of the atom's residue energy against its residue type "
                                       "(pairscore-residues); 0 for residues not scored";
   std::string out;
-  if (mmcif) {
-    std::vector<QualityMetric> metrics = {
-        options.energy
-            ? QualityMetric{"pairscore residue energy",
-                            "Pair energy of the residue: half of each atom pair it takes part in", "energy", "local"}
-            : QualityMetric{"pairscore residue z-score",
-                            "Z-score of the residue's pair energy against its residue type in native structures",
-                            "zscore", "local"},
-        QualityMetric{"pairscore total", "Total pair energy of the model", "energy", "global"}};
-    if (statistics)
-      metrics.push_back(QualityMetric{"pairscore total z-score",
-                                      "Z-score of the total against native structures of its number of residues",
-                                      "zscore", "global"});
+  if (format == FileFormat::Mmcif) {
+    std::vector<QualityMetric> metrics = {residue_metric(options.energy), TotalMetric};
+    if (statistics) metrics.push_back(TotalZMetric);
     std::optional<std::string> written = mmcif_with_quality(text, colouring.values, metrics, colouring.quality, what);
     if (!written) throw std::runtime_error("cannot write " + path + ": its input is not valid CIF");
     out = std::move(*written);
@@ -205,7 +208,9 @@ int run_residues(const ResidueOptions& options) {
         }
         return;
       }
-      const std::vector<double> energies = scorer.residue_energies(model, potential);
+      // The total and the residue energies from one search.
+      const ResidueScore score = scorer.residue_score(model, potential);
+      const std::vector<double>& energies = score.residues;
       const std::vector<std::optional<double>> zscores = residue_zscores(model, energies, statistics);
       const std::string number = std::to_string(model.model_number);
       for (int r = 0; r < model.nresidues; ++r) {
@@ -221,23 +226,21 @@ int run_residues(const ResidueOptions& options) {
         if (scored[static_cast<std::size_t>(r)])
           values[static_cast<std::size_t>(r)] = options.energy ? std::optional(energies[static_cast<std::size_t>(r)])
                                                                : zscores[static_cast<std::size_t>(r)];
+      const std::string local = residue_metric(options.energy).name;
       std::vector<bool> listed(static_cast<std::size_t>(model.nresidues), false);
       for (const Structure::Record& record : model.records) {
         if (record.residue < 0) continue;
         const auto r = static_cast<std::size_t>(record.residue);
         colours.values[record.at] = values[r].value_or(0.0);
         // The residue's first record names it in the quality table.
-        if (!listed[r] && values[r]) colours.quality.push_back({0, model.model_number, record.at, *values[r]});
+        if (!listed[r] && values[r]) colours.quality.push_back({local, model.model_number, record.at, *values[r]});
         listed[r] = true;
       }
-      const double total = scorer.score(model, potential);
-      colours.quality.push_back({1, model.model_number, 0, total});
-      if (statistics) {
-        int residues_scored = 0;
-        for (bool s : scored) residues_scored += s;
-        if (const std::optional<double> z = statistics->total_zscore(total, residues_scored))
-          colours.quality.push_back({2, model.model_number, 0, *z});
-      }
+      const double total = score.parts.total;
+      colours.quality.push_back({TotalMetric.name, model.model_number, 0, total});
+      if (statistics)
+        if (const std::optional<double> z = statistics->total_zscore(total, model.residues_scored()))
+          colours.quality.push_back({TotalZMetric.name, model.model_number, 0, *z});
       if (first_model)
         for (int r = 0; r < model.nresidues; ++r)
           colours.profile.push_back({model.residue_chain[r], model.residue_number[r], model.residue_insertion[r],
@@ -247,7 +250,8 @@ int run_residues(const ResidueOptions& options) {
     if (!inputs.read(name, structure, read_options) || !colouring) continue;
     const std::string_view text = inputs.last_text();
     if (!paths.structures[file].empty())
-      write_structure(paths.structures[file], text, colours, looks_like_mmcif(text), options, statistics != nullptr);
+      write_structure(paths.structures[file], text, colours, inputs.last_result().format, options,
+                      statistics != nullptr);
     if (!paths.plots[file].empty()) {
       const std::string svg =
           profile_svg(colours.profile, file_name_of(name), options.energy ? "energy" : "z-score");

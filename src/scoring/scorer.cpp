@@ -77,19 +77,45 @@ ScoreParts Scorer::score_parts(const Structure& structure, const Potential& pote
 }
 
 ScoreParts Scorer::score_parts(const Structure& s, const ScoringTables& tables, const Log& log) {
+  return score_split(s, tables, log, nullptr);
+}
+
+ResidueScore Scorer::residue_score(const Structure& structure, const Potential& potential) {
+  return residue_score(structure, potential.tables());
+}
+
+ResidueScore Scorer::residue_score(const Structure& s, const ScoringTables& tables) {
+  ResidueScore result;
+  result.residues.assign(static_cast<std::size_t>(s.nresidues), 0.0);
+  result.parts = score_split(s, tables, Log::quiet(), &result.residues);
+  return result;
+}
+
+ScoreParts Scorer::score_split(const Structure& s, const ScoringTables& tables, const Log& log,
+                               std::vector<double>* residues) {
   ScoreParts parts;
-  parts.pair = pair_total(s, tables, log);
+  parts.pair = pair_total(s, tables, log, residues);
   // Each term's entries one after another, and the terms added to the pair
-  // total in their order.
-  for_each_term_item(s, tables, work_->terms,
-                     [&](Term term, const TermItem&, double entry) { parts.terms[term_index(term)] += entry; });
+  // total in their order; of a residue's split, a residue's burial is its
+  // own and a pair of residues' entry goes half to each.
+  for_each_term_item(s, tables, work_->terms, [&](Term term, const TermItem& item, double entry) {
+    parts.terms[term_index(term)] += entry;
+    if (!residues) return;
+    if (term == Term::Burial) {
+      (*residues)[static_cast<std::size_t>(item.first)] += entry;
+      return;
+    }
+    (*residues)[static_cast<std::size_t>(item.first)] += 0.5 * entry;
+    (*residues)[static_cast<std::size_t>(item.second)] += 0.5 * entry;
+  });
   parts.total = parts.pair;
   for (int t = 0; t < TermCount; ++t)
     if (tables.terms && tables.terms->has(static_cast<Term>(t))) parts.total += parts.terms[static_cast<std::size_t>(t)];
   return parts;
 }
 
-double Scorer::pair_total(const Structure& s, const ScoringTables& tables, const Log& log) {
+double Scorer::pair_total(const Structure& s, const ScoringTables& tables, const Log& log,
+                          std::vector<double>* residues) {
   const KindMapTable& kinds = tables.kinds;
   const PairPotentialTable& energies = tables.energies;
   const PairRule rule{tables.form.min_separation, tables.form.max_distance};
@@ -111,13 +137,22 @@ double Scorer::pair_total(const Structure& s, const ScoringTables& tables, const
   // addition after another.
   OrderedSum total;
   auto add_entries = [&](int count) { total.add(entries_.data(), count); };
-  if (log.verbose()) {
-    // The warnings name the atoms, so the hits carry positions.
+  if (log.verbose() || residues) {
+    // The warnings name the atoms, and the residue split needs their
+    // residues, so the hits carry positions.
     search_.for_each_atom(s, rule, [&](int i, const PairHits& hits) {
-      warn_close_contacts(s, i, hits, log);
+      if (log.verbose()) warn_close_contacts(s, i, hits, log);
       for (int h = 0; h < hits.count; ++h)
         entries_[h] = energy[first_offset_[i] + second_offset_[hits.atom[h]] + hits.bin[h]];
       add_entries(hits.count);
+      if (!residues) return;
+      // Each pair half to the residue of each of its atoms, in pair order.
+      const auto ri = static_cast<std::size_t>(s.atom_residue[i]);
+      for (int h = 0; h < hits.count; ++h) {
+        const double half = 0.5 * static_cast<double>(entries_[h]);
+        (*residues)[ri] += half;
+        (*residues)[static_cast<std::size_t>(s.atom_residue[hits.atom[h]])] += half;
+      }
     });
   } else {
     // Quiet: the search gives each pair's table cell.
@@ -215,7 +250,11 @@ ChainInterfaces Scorer::chain_interfaces(const Structure& s, const ScoringTables
     const std::uint64_t key = static_cast<std::uint64_t>(a) * nchains + static_cast<std::uint64_t>(b);
     if (key != last_key) {
       const auto [at, added] = pair_of.try_emplace(key, result.pairs.size());
-      if (added) result.pairs.push_back({a, b});
+      if (added) {
+        result.pairs.emplace_back();
+        result.pairs.back().a = a;
+        result.pairs.back().b = b;
+      }
       last_key = key;
       last_pair = at->second;
     }
@@ -311,23 +350,7 @@ std::vector<double> Scorer::residue_energies(const Structure& structure, const P
 }
 
 std::vector<double> Scorer::residue_energies(const Structure& s, const ScoringTables& tables) {
-  std::vector<double> result(static_cast<std::size_t>(s.nresidues), 0.0);
-  const PairRule rule{tables.form.min_separation, tables.form.max_distance};
-  work_->search.for_each_pair(s, rule, [&](int i, int j, double, int bin) {
-    const double half = 0.5 * pair_entry(s, tables, i, j, bin);
-    result[s.atom_residue[i]] += half;
-    result[s.atom_residue[j]] += half;
-  });
-  // A residue's burial is its own; a pair's entry goes half to each.
-  for_each_term_item(s, tables, work_->terms, [&](Term term, const TermItem& item, double entry) {
-    if (term == Term::Burial) {
-      result[static_cast<std::size_t>(item.first)] += entry;
-      return;
-    }
-    result[static_cast<std::size_t>(item.first)] += 0.5 * entry;
-    result[static_cast<std::size_t>(item.second)] += 0.5 * entry;
-  });
-  return result;
+  return residue_score(s, tables).residues;
 }
 
 }  // namespace pairscore

@@ -120,10 +120,9 @@ void StatisticsBuilder::add(const Structure& s) {
   }
   last_total_ = total;
   const std::vector<bool> scored = s.residues_with_atoms();
-  int residues_scored = 0;
+  const int residues_scored = s.residues_scored();
   for (int r = 0; r < s.nresidues; ++r) {
     if (!scored[static_cast<std::size_t>(r)]) continue;
-    ++residues_scored;
     const int index = find_residue(s.residue_name[r]);
     if (index >= 0) residue_energies_[static_cast<std::size_t>(index)].push_back(energies[static_cast<std::size_t>(r)]);
   }

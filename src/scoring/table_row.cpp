@@ -32,7 +32,6 @@ TableRow table_row(const Structure& structure, ReadProblem problem, const ReadOp
   }
   for (int r = 0; r < structure.nresidues; ++r) {
     const std::vector<bool>& types = present[static_cast<std::size_t>(r)];
-    if (!types.empty()) ++row.residues_scored;
     const std::string& name = structure.residue_name[r];
     int index = find_residue(name);
     if (index < 0 && options.aliases && !standard_name_of(name).empty()) index = find_residue(standard_name_of(name));
@@ -44,6 +43,7 @@ TableRow table_row(const Structure& structure, ReadProblem problem, const ReadOp
       if (types.empty() || !types[static_cast<std::size_t>(atom.type)]) ++row.atoms_missing;
   }
   for (const auto& [name, n] : structure.hetero_residues) count_name(row.not_scored, name, n);
+  row.residues_scored = structure.residues_scored();
   if (problem == ReadProblem::NoResidue) {
     row.atoms_missing = 0;  // nothing was read to miss atoms of
     return row;

@@ -110,7 +110,10 @@ ReadProblem read_mmcif_with_gemmi(std::string_view bytes, Structure& structure, 
 
 ReadProblem read_mmcif_text(std::string_view bytes, Structure& structure, const ReadOptions& options,
                             const ModelSink& sink, std::vector<std::uint64_t>& scratch, std::string& error) {
-  if (read_mmcif_fast(bytes, structure, options, sink, scratch)) return ReadProblem::None;
+  // The records name rows of gemmi's document, which the structure writer
+  // edits: they are read through that document too, not counted by a second
+  // parser that would have to agree with it.
+  if (!options.records && read_mmcif_fast(bytes, structure, options, sink, scratch)) return ReadProblem::None;
   return read_mmcif_with_gemmi(bytes, structure, options, sink, error);
 }
 

@@ -60,4 +60,10 @@ void Structure::add_atom(AtomType type, std::string_view name, const std::array<
   ++natoms;
 }
 
+int Structure::residues_scored() const {
+  int scored = 0;
+  for (bool has_atom : residues_with_atoms()) scored += has_atom;
+  return scored;
+}
+
 }  // namespace pairscore

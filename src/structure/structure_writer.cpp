@@ -181,9 +181,17 @@ std::optional<std::string> mmcif_with_quality(std::string_view text, const Recor
     }
     // The residues of the local values, by their labels, while the table of
     // atoms is at hand (adding tables moves it).
+    // Each value's metric, by its name.
+    std::vector<std::size_t> metric_of(quality.size());
+    for (std::size_t k = 0; k < quality.size(); ++k) {
+      const auto found = std::find_if(metrics.begin(), metrics.end(),
+                                      [&](const QualityMetric& m) { return m.name == quality[k].metric; });
+      if (found == metrics.end()) return std::nullopt;
+      metric_of[k] = static_cast<std::size_t>(found - metrics.begin());
+    }
     std::vector<std::array<std::string, 3>> labels(quality.size());
     for (std::size_t k = 0; k < quality.size(); ++k) {
-      if (metrics[static_cast<std::size_t>(quality[k].metric)].mode == "global") continue;
+      if (metrics[metric_of[k]].mode == "global") continue;
       cif::Table::Row row = sites[static_cast<int>(quality[k].row)];
       labels[k] = {given_value(row, {1, 4}), given_value(row, {2, 5}), given_value(row, {3, 6})};
     }
@@ -214,8 +222,9 @@ std::optional<std::string> mmcif_with_quality(std::string_view text, const Recor
     long global_id = next_id(global, Global + "ordinal_id");
     for (std::size_t k = 0; k < quality.size(); ++k) {
       const QualityValue& q = quality[k];
-      const std::string metric = std::to_string(first_metric + q.metric), model = std::to_string(q.model);
-      if (metrics[static_cast<std::size_t>(q.metric)].mode == "global") {
+      const std::string metric = std::to_string(first_metric + static_cast<long>(metric_of[k]));
+      const std::string model = std::to_string(q.model);
+      if (metrics[metric_of[k]].mode == "global") {
         add_row(global, Global,
                 {{"ordinal_id", std::to_string(global_id++)},
                  {"model_id", model},

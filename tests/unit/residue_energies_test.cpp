@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstring>
 #include <random>
 
 #include "pairscore/scoring/scorer.h"
@@ -39,6 +40,13 @@ TEST(ResidueEnergies, SplitEachPairHalfToEachResidueAndAddUpToTheTotal) {
     magnitude += std::fabs(e);
   }
   EXPECT_NEAR(sum, scorer.score(s, {kinds, potential}), 1e-12 * magnitude + 1e-12);
+
+  // One pass gives both, the total to the bit.
+  for (const PotentialForm& form : {PotentialForm{}, PotentialForm{3, 12, 1}}) {
+    const ResidueScore both = scorer.residue_score(s, {kinds, potential, form});
+    const double total = scorer.score(s, {kinds, potential, form});
+    EXPECT_EQ(std::memcmp(&both.parts.total, &total, sizeof total), 0);
+  }
 }
 
 }  // namespace

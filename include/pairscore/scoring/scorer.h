@@ -18,6 +18,12 @@ struct ScoreParts {
   double total = 0;
 };
 
+// A total in its parts and split over the residues, from one pass.
+struct ResidueScore {
+  ScoreParts parts;
+  std::vector<double> residues;
+};
+
 // Scores structures: the sum of the pair energy over every pair of scored
 // atoms in different residues closer than 15 angstroms that the potential's
 // form scores, each pair's entry widened to double and added in pair order
@@ -47,6 +53,9 @@ class Scorer {
   // rounding of another order of summation.
   std::vector<double> residue_energies(const Structure& structure, const Potential& potential);
   std::vector<double> residue_energies(const Structure& structure, const ScoringTables& tables);
+  // The total (the very bits of score()) and the residue energies, from one search.
+  ResidueScore residue_score(const Structure& structure, const Potential& potential);
+  ResidueScore residue_score(const Structure& structure, const ScoringTables& tables);
 
   // The energy split by chain (see ChainEnergies).
   ChainEnergies chain_energies(const Structure& structure, const Potential& potential);
@@ -67,7 +76,11 @@ class Scorer {
                             const std::vector<int>& side_of_residue);
 
  private:
-  double pair_total(const Structure& structure, const ScoringTables& tables, const Log& log);
+  // The pair table's part, in pair order; with `residues`, split over them too.
+  double pair_total(const Structure& structure, const ScoringTables& tables, const Log& log,
+                    std::vector<double>* residues = nullptr);
+  ScoreParts score_split(const Structure& structure, const ScoringTables& tables, const Log& log,
+                         std::vector<double>* residues);
 
   struct Workspace;  // the pair search and the arrays it fills
   std::unique_ptr<Workspace> work_;

@@ -65,6 +65,8 @@ struct Structure {
 
   // For each residue, whether it has an atom stored (the residues scored).
   std::vector<bool> residues_with_atoms() const;
+  // How many residues have an atom stored.
+  int residues_scored() const;
 };
 
 }  // namespace pairscore

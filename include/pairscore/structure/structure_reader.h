@@ -26,7 +26,8 @@ struct ReadOptions {
   // Count the file's models into Structure::file_models (which reads the
   // whole file even when only the first model is wanted).
   bool count_models = false;
-  // Fill Structure::records.
+  // Fill Structure::records (mmCIF is then read through gemmi's CIF
+  // document, whose rows the records name, as the structure writer takes them).
   bool records = false;
   // Read the residue names of ResidueAliases (MSE, HID, CYX, ...) as their
   // standard residues, and HETATM records of MSE as atoms; off by default.

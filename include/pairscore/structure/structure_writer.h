@@ -28,8 +28,8 @@ struct QualityMetric {
 // A metric's value: of the residue whose first atom record is `row` (local
 // metrics), or of the model (global ones).
 struct QualityValue {
-  int metric;  // index in the metrics, from 0
-  int model;   // the model's number
+  std::string metric;  // the metric's name
+  int model;           // the model's number
   std::size_t row = 0;
   double value = 0;
 };
