@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
       const int n = structure.residues_scored();
       if (n > 0) totals.emplace_back(n, builder.last_total());
     }
-    const ResidueStatistics stats = builder.finish();
+    const ResidueStatistics stats = builder.finish("", "");
     std::printf("  fit: mean %.4g %+.4g N, spread %.4g N, lengths %d-%d\n", stats.total_intercept, stats.total_slope,
                 stats.total_spread, stats.shortest, stats.longest);
     // The spread a sum of independent residues would give: c' sqrt(N).

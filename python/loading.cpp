@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "errors.h"
+#include "pairscore/potential/potential_directory.h"
 #include "pairscore/potential/potential_form.h"
 
 namespace py = pybind11;
@@ -14,22 +15,16 @@ namespace pairscore::python {
 
 namespace {
 
-bool has_potential(const std::string& directory) {
-  for (const char* name : {"/amino.dat", "/kivex.1"}) {
-    std::FILE* file = std::fopen((directory + name).c_str(), "r");
-    if (!file) return false;
-    std::fclose(file);
-  }
-  return true;
-}
-
-std::string default_directory(const std::string& below) {
-  if (const char* directory = std::getenv("DATADIR")) return directory + below;
-  for (const std::string directory : {PAIRSCORE_INSTALLED_DATA, PAIRSCORE_SOURCE_DATA})
-    if (has_potential(directory + below)) return directory + below;
+// Where Potential.default() looks: the programs' rule ($DATADIR), then the
+// potential installed with the module, then the source tree's.
+PotentialDirectory default_directory(std::string_view below) {
+  const PotentialDirectory found =
+      PotentialDirectory::by_default({PAIRSCORE_INSTALLED_DATA, PAIRSCORE_SOURCE_DATA}, below);
+  if (std::getenv("DATADIR") || found.has_potential()) return found;
+  const std::string within = below.empty() ? std::string() : "/" + std::string(below);
   PyErr_SetString(PyExc_FileNotFoundError,
-                  ("no pairscore potential found: DATADIR is not set, and neither " PAIRSCORE_INSTALLED_DATA + below +
-                   " nor " PAIRSCORE_SOURCE_DATA + below +
+                  ("no pairscore potential found: DATADIR is not set, and neither " PAIRSCORE_INSTALLED_DATA + within +
+                   " nor " PAIRSCORE_SOURCE_DATA + within +
                    " holds amino.dat and kivex.1; set DATADIR to a potential directory, or give one to Potential()")
                       .c_str());
   throw py::error_already_set();
@@ -39,7 +34,7 @@ std::string default_directory(const std::string& below) {
 
 Potential default_potential(bool pooled, bool refined, bool ranking) {
   if (refined && ranking) throw py::value_error("refined and ranking are two potentials: ask for one");
-  const std::string directory = default_directory(refined ? "/refined" : ranking ? "/ranking" : "");
+  const PotentialDirectory directory = default_directory(refined ? "refined" : ranking ? "ranking" : "");
   return load_or_raise([&] { return Potential::load_directory(directory, pooled, Log{}); });
 }
 

@@ -171,8 +171,10 @@ PYBIND11_MODULE(pairscore, m) {
           "stats_path (for z-scores; ValueError when they belong to another potential).")
       .def_static("default", &default_potential, py::arg("symmetrize") = true, py::arg("refined") = false,
                   py::arg("ranking") = false,
-                  "The potential the pairscore programs load: $DATADIR if set, else the installed one\n"
-                  "(PREFIX/share/pairscore), else the one of the source tree the module was built from.\n"
+                  "The potential in $DATADIR when it is set (the one the pairscore programs load then),\n"
+                  "else the one installed with the module (PREFIX/share/pairscore), else the one of the\n"
+                  "source tree the module was built from. (Without DATADIR the programs read the\n"
+                  "current directory, which this does not.)\n"
                   "With refined=True its refined/ directory (minimum separation 3, cut-off 12 A,\n"
                   "pseudocount 1); with ranking=True its ranking/ directory (minimum separation 2,\n"
                   "cut-off 12 A, pseudocount 1 and the burial, orientation and local terms), the one\n"

@@ -45,7 +45,7 @@ class Potential:
         """Loads an atom-kind map and a pair-count file, in the form of form_path, with the statistics at stats_path."""
     @staticmethod
     def default(symmetrize: bool = True, refined: bool = False, ranking: bool = False) -> Potential:
-        """The potential the programs load: $DATADIR, else the installed one, else the source tree's."""
+        """$DATADIR's potential when it is set (as the programs), else the one installed with the module."""
     @property
     def symmetrize(self) -> bool:
         """Whether the two orders of a kind pair are pooled."""

@@ -23,18 +23,15 @@
 
 namespace pairscore {
 
-// The potential of "amino.dat", "kivex.1" and, when it is there, "form.txt",
-// found through DATADIR.
+// The potential of the default directory ($DATADIR, else the current one):
+// its kind map, pair counts and, when they are there, form and terms' counts.
 inline Potential load_default_potential(bool pooled, const Log& log) {
-  return Potential::load(data_path("amino.dat"), data_path("kivex.1"), pooled, log,
-                         data_path(std::string(FormFileName)));
+  return Potential::load_directory(PotentialDirectory::by_default(), pooled, log, false);
 }
 
 // The same with its residue statistics, when the directory has them.
 inline Potential load_default_potential_with_statistics(bool pooled, const Log& log) {
-  Potential potential = load_default_potential(pooled, log);
-  potential.load_statistics(data_path(std::string(StatisticsFileName)));
-  return potential;
+  return Potential::load_directory(PotentialDirectory::by_default(), pooled, log, true);
 }
 
 // What a tool's shared settings ask of the reader.
@@ -50,9 +47,8 @@ inline ReadOptions read_options_of(const SharedSettings& shared) {
 // it would load.
 inline void print_version(const char* tool) {
   std::printf("%s %s\n", tool, PAIRSCORE_VERSION);
-  const char* directory = std::getenv("DATADIR");
-  std::printf("potential form in %s: %s\n", directory ? directory : ".",
-              form_summary(read_form_file(data_path(std::string(FormFileName)))).c_str());
+  const PotentialDirectory directory = PotentialDirectory::by_default();
+  std::printf("potential form in %s: %s\n", directory.name().c_str(), form_summary(read_form_file(directory.form())).c_str());
 }
 
 // Appends the structure paths listed in a file, one per line ("-": standard

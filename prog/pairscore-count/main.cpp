@@ -134,7 +134,7 @@ std::optional<CountOptions> parse_options(int argc, char** argv) {
   if (answered(line, "pairscore-count", Intro, Rows, Outro, 21, false)) return std::nullopt;
   options.structures = line.operands;
   options.kinds_found_through_datadir = options.kinds_path.empty();
-  if (options.kinds_path.empty()) options.kinds_path = data_path("amino.dat");
+  if (options.kinds_path.empty()) options.kinds_path = PotentialDirectory::by_default().kind_map();
   if (!options.form.classic() && options.shared.output_path.empty())
     throw UsageError("a potential of another form than the classic one needs -o: its form.txt goes beside the counts");
   if (options.statistics && options.shared.output_path.empty())
@@ -148,14 +148,14 @@ std::string path_beside(const std::string& counts_path, std::string_view name) {
 }
 
 int run_count(const CountOptions& options) {
-  std::optional<std::string> kinds_text = read_file_bytes(options.kinds_path);
-  if (!kinds_text) {
-    if (options.kinds_found_through_datadir)
-      throw PotentialError(PotentialError::Problem::CannotOpen, options.kinds_path);
+  KindMapTable kinds;
+  try {
+    kinds = read_kind_map(options.kinds_path, Log{});
+  } catch (const PotentialError& error) {
+    // A map named by -k is not looked for through DATADIR: no hint of it.
+    if (error.problem != PotentialError::Problem::CannotOpen || options.kinds_found_through_datadir) throw;
     throw std::runtime_error("cannot read the atom-kind map " + options.kinds_path);
   }
-  KindMapTable kinds;
-  parse_kind_map(*kinds_text, options.kinds_path, kinds, Log{});
 
   // A classic potential beside a form file of another form would be scored
   // in that form: refused, rather than the form file removed.
@@ -220,10 +220,7 @@ int run_count(const CountOptions& options) {
       if (reader.read_file(counted[k], structure, read_options_of(options.shared)).ok()) builder.add(structure);
     }
     if (show_progress) std::fputc('\n', stderr);
-    ResidueStatistics statistics = builder.finish();
-    statistics.counts_name = file_name_of(options.shared.output_path);
-    statistics.counts_size = text.size();
-    statistics.counts_crc = crc32_of(text);
+    const ResidueStatistics statistics = builder.finish(file_name_of(options.shared.output_path), text);
     std::fputs(statistics_file_text(statistics).c_str(), statistics_out->stream());
   }
   std::fwrite(text.data(), 1, text.size(), out.stream());

@@ -1,13 +1,9 @@
 #include "pairscore/potential/data_path.h"
 
-#include <cstdlib>
+#include "pairscore/potential/potential_directory.h"
 
 namespace pairscore {
 
-std::string data_path(const std::string& name) {
-  const char* directory = std::getenv("DATADIR");
-  if (directory == nullptr) return name;
-  return std::string(directory) + "/" + name;
-}
+std::string data_path(const std::string& name) { return PotentialDirectory::by_default().file(name); }
 
 }  // namespace pairscore

@@ -55,4 +55,12 @@ void parse_kind_map(std::string_view bytes, const std::string& path, KindMapTabl
   if (log.verbose()) log.write("nkind: %d; npolar: %d\n", map.nkind, map.npolar);
 }
 
+KindMapTable read_kind_map(const std::string& path, const Log& log) {
+  ByteBuffer bytes;
+  if (!read_file_into(path, bytes).ok()) throw PotentialError(PotentialError::Problem::CannotOpen, path);
+  KindMapTable map;
+  parse_kind_map(bytes.view(), path, map, log);
+  return map;
+}
+
 }  // namespace pairscore

@@ -40,9 +40,7 @@ PotentialForm read_form_file(const std::string& path) { return read_form(path, L
 Potential Potential::load(const std::string& kinds_path, const std::string& counts_path, bool pooled,
                           const Log& log, const std::string& form_path) {
   Potential potential;
-  ByteBuffer bytes;
-  read_or_throw(kinds_path, bytes);
-  parse_kind_map(bytes.view(), kinds_path, potential.kinds_, log);
+  potential.kinds_ = read_kind_map(kinds_path, log);
   potential.kinds_name_ = kinds_path;
   potential.form_ = read_form(form_path, log);
   read_or_throw(counts_path, potential.counts_text_);
@@ -64,10 +62,10 @@ Potential Potential::load(const std::string& kinds_path, const std::string& coun
   return potential;
 }
 
-Potential Potential::load_directory(const std::string& directory, bool pooled, const Log& log) {
-  Potential potential = load(directory + "/amino.dat", directory + "/kivex.1", pooled, log,
-                             directory + "/" + std::string(FormFileName));
-  potential.load_statistics(directory + "/" + std::string(StatisticsFileName));
+Potential Potential::load_directory(const PotentialDirectory& directory, bool pooled, const Log& log,
+                                    bool with_statistics) {
+  Potential potential = load(directory.kind_map(), directory.pair_counts(), pooled, log, directory.form());
+  if (with_statistics) potential.load_statistics(directory.statistics());
   return potential;
 }
 
@@ -88,8 +86,8 @@ void Potential::load_statistics(const std::string& path) {
   ByteBuffer bytes;
   read_or_throw(path, bytes);
   ResidueStatistics statistics = parse_statistics(bytes.view(), path);
-  const std::uint32_t crc = crc32_of(counts_text_.view());
-  if (statistics.counts_size != counts_text_.view().size() || statistics.counts_crc != crc) {
+  if (!statistics.stamped_with(counts_text_.view())) {
+    const std::uint32_t crc = crc32_of(counts_text_.view());
     char theirs[16], ours[16];
     std::snprintf(theirs, sizeof theirs, "%08x", statistics.counts_crc);
     std::snprintf(ours, sizeof ours, "%08x", crc);

@@ -108,6 +108,23 @@ std::string set_form_value(PotentialForm& form, std::string_view key, std::strin
   return {};
 }
 
+std::string parse_form_summary(std::string_view summary, PotentialForm& form) {
+  form = PotentialForm{};
+  if (summary == "classic") return {};
+  // min-separation=3;max-distance=12;pseudocount=1
+  while (!summary.empty()) {
+    const std::size_t semicolon = summary.find(';');
+    const std::string_view item = summary.substr(0, semicolon);
+    const std::size_t equals = item.find('=');
+    if (equals == std::string_view::npos) return "a form of key=value items is wanted";
+    if (const std::string problem = set_form_value(form, item.substr(0, equals), item.substr(equals + 1));
+        !problem.empty())
+      return problem;
+    summary.remove_prefix(semicolon == std::string_view::npos ? summary.size() : semicolon + 1);
+  }
+  return {};
+}
+
 PotentialForm parse_form(std::string_view text, const std::string& path) {
   PotentialForm form;
   CommentedLines lines(text);

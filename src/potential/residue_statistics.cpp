@@ -7,6 +7,7 @@
 
 #include "pairscore/chemistry/residue_aliases.h"
 #include "pairscore/io/commented_lines.h"
+#include "pairscore/io/file_bytes.h"
 #include "pairscore/io/number_parser.h"
 #include "pairscore/io/number_text.h"
 #include "pairscore/potential/potential_error.h"
@@ -46,6 +47,16 @@ std::optional<double> ResidueStatistics::total_zscore(double total, int residues
     return std::nullopt;
   const double n = residues_scored;
   return (total - (total_intercept + total_slope * n)) / (total_spread * n);
+}
+
+void ResidueStatistics::stamp(const std::string& name, std::string_view counts_text) {
+  counts_name = name;
+  counts_size = counts_text.size();
+  counts_crc = crc32_of(counts_text);
+}
+
+bool ResidueStatistics::stamped_with(std::string_view counts_text) const {
+  return counts_size == counts_text.size() && counts_crc == crc32_of(counts_text);
 }
 
 std::string statistics_file_text(const ResidueStatistics& s) {
@@ -101,21 +112,7 @@ ResidueStatistics parse_statistics(std::string_view text, const std::string& pat
       s.counts_crc = static_cast<std::uint32_t>(parsed);
       counts = true;
     } else if (w[0] == "form" && w.size() == 2) {
-      s.form = PotentialForm{};
-      if (w[1] != "classic") {
-        // min-separation=3;max-distance=12;pseudocount=1
-        std::string_view rest = w[1];
-        while (!rest.empty()) {
-          const std::size_t semicolon = rest.find(';');
-          const std::string_view item = rest.substr(0, semicolon);
-          const std::size_t equals = item.find('=');
-          if (equals == std::string_view::npos) throw fail("a form of key=value items is wanted");
-          if (const std::string problem = set_form_value(s.form, item.substr(0, equals), item.substr(equals + 1));
-              !problem.empty())
-            throw fail(problem);
-          rest.remove_prefix(semicolon == std::string_view::npos ? rest.size() : semicolon + 1);
-        }
-      }
+      if (const std::string problem = parse_form_summary(w[1], s.form); !problem.empty()) throw fail(problem);
       form = true;
     } else if (w[0] == "structures" && w.size() == 2 && number_of(w[1], value) && value >= 0) {
       s.structures = static_cast<int>(value);

@@ -149,8 +149,9 @@ double sorted_sum(std::vector<double> values) {
 
 }  // namespace
 
-ResidueStatistics StatisticsBuilder::finish() const {
+ResidueStatistics StatisticsBuilder::finish(const std::string& counts_name, std::string_view counts_text) const {
   ResidueStatistics s;
+  s.stamp(counts_name, counts_text);
   s.form = work_->form;
   s.structures = structures_;
   for (int r = 0; r < ResidueCount; ++r) {

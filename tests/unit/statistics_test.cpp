@@ -50,7 +50,7 @@ TEST(Statistics, EachStructureIsScoredByThePotentialOfTheOthersToTheBit) {
       EXPECT_EQ(std::memcmp(&want, &got, sizeof want), 0) << k << " " << form_summary(form) << ": " << got << " " << want;
       EXPECT_EQ(builder.last_residue_energies(), scorer.residue_energies(structures[k], tables)) << k;
     }
-    const ResidueStatistics stats = builder.finish();
+    const ResidueStatistics stats = builder.finish("", "");
     EXPECT_EQ(stats.structures, 5);
     long long residues = 0;
     for (const ResidueStatistics::Residue& type : stats.residues) residues += type.count;

@@ -23,4 +23,8 @@ struct KindMapTable {
 // messages. Throws PotentialError when it starts more than MaxKinds kinds.
 void parse_kind_map(std::string_view bytes, const std::string& path, KindMapTable& map, const Log& log = {});
 
+// Reads the atom-kind map at `path`; throws PotentialError (CannotOpen) when
+// the file cannot be read.
+KindMapTable read_kind_map(const std::string& path, const Log& log = {});
+
 }  // namespace pairscore

@@ -5,6 +5,7 @@
 #include "pairscore/io/log.h"
 #include "pairscore/potential/kind_map.h"
 #include "pairscore/potential/pair_potential.h"
+#include "pairscore/potential/potential_directory.h"
 #include <optional>
 
 #include "pairscore/potential/potential_form.h"
@@ -37,9 +38,14 @@ class Potential {
   // (TermFileNames) from the pair-count file's directory.
   static Potential load(const std::string& kinds_path, const std::string& counts_path, bool pooled, const Log& log,
                         const std::string& form_path = {});
-  // "amino.dat", "kivex.1" and, when they are there, "form.txt" and
-  // "residue-stats.txt" in `directory`.
-  static Potential load_directory(const std::string& directory, bool pooled, const Log& log);
+  // The kind map, the pair counts and, when they are there, the form, the
+  // terms' counts and (`with_statistics`) the residue statistics of a
+  // potential directory.
+  static Potential load_directory(const PotentialDirectory& directory, bool pooled, const Log& log,
+                                  bool with_statistics = true);
+  static Potential load_directory(const std::string& directory, bool pooled, const Log& log) {
+    return load_directory(PotentialDirectory(directory), pooled, log);
+  }
 
   // The energies again, pooled or not, from the counts kept.
   void rebuild(bool pooled);

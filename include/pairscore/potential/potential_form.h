@@ -52,9 +52,6 @@ struct PotentialForm {
   bool operator==(const PotentialForm&) const = default;
 };
 
-// The form file's name in a potential directory.
-constexpr std::string_view FormFileName = "form.txt";
-
 // The text of a form file:
 //
 //   pairscore-form 1
@@ -75,6 +72,10 @@ std::string form_file_text(const PotentialForm& form);
 // what is wrong when the key is unknown or the value impossible, else "".
 // Without `with_terms`, only the keys of version 1 are known.
 std::string set_form_value(PotentialForm& form, std::string_view key, std::string_view value, bool with_terms = true);
+
+// Reads a form_summary() back into `form` (the classic form for
+// "classic"); returns what is wrong, or "".
+std::string parse_form_summary(std::string_view summary, PotentialForm& form);
 
 // Reads a form file's text; `path` names it in the error. Throws
 // PotentialError (BadForm) for a file of another syntax or version, an

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "pairscore/chemistry/residue_table.h"
+#include "pairscore/potential/potential_directory.h"
 #include "pairscore/potential/potential_form.h"
 
 namespace pairscore {
@@ -48,10 +49,12 @@ struct ResidueStatistics {
   // positive worse (a higher energy). Nothing for an N shorter or longer
   // than every training structure, where the fit would be extrapolated.
   std::optional<double> total_zscore(double total, int residues_scored) const;
-};
 
-// The statistics file's name in a potential directory.
-constexpr std::string_view StatisticsFileName = "residue-stats.txt";
+  // Binds the statistics to a pair-count file: its name, size and CRC-32.
+  void stamp(const std::string& name, std::string_view counts_text);
+  // Whether they were stamped with this pair-count file's text.
+  bool stamped_with(std::string_view counts_text) const;
+};
 
 // The text of a statistics file (see the README), and back; parse_statistics
 // throws PotentialError (BadStatistics) for another syntax or a value that

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "pairscore/chemistry/residue_table.h"
+#include "pairscore/potential/potential_directory.h"
 #include "pairscore/potential/potential_form.h"
 
 namespace pairscore {
@@ -91,10 +92,6 @@ struct TermCounts {
   void subtract(const TermCounts& other);
   bool operator==(const TermCounts&) const = default;
 };
-
-// The file of a term's counts in a potential directory.
-inline constexpr std::array<std::string_view, TermCount> TermFileNames = {"burial-counts.txt",
-                                                                          "orientation-counts.txt", "local-counts.txt"};
 
 // The text of a term's count file: a first line naming the syntax and the
 // term ("pairscore-term-counts 1 burial"), lines that state what it counts

@@ -32,9 +32,11 @@ class StatisticsBuilder {
   // Scores a structure of the set with the potential derived without it.
   void add(const Structure& structure);
 
-  // The statistics; sums are taken over the values sorted, so that they do
-  // not depend on the order the structures came in.
-  ResidueStatistics finish() const;
+  // The statistics, bound to the pair-count file they were made with (its
+  // name and text: see ResidueStatistics::stamp); sums are taken over the
+  // values sorted, so that they do not depend on the order the structures
+  // came in.
+  ResidueStatistics finish(const std::string& counts_name, std::string_view counts_text) const;
 
   // The last structure's left-out total and residue energies (for reports).
   double last_total() const { return last_total_; }
