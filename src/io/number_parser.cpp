@@ -2,8 +2,8 @@
 
 #include "io/number_row.h"
 
-#if PAIRSCORE_X86_KERNELS
-#include <immintrin.h>
+#if PAIRSCORE_SSE2
+#include <emmintrin.h>
 #endif
 
 #include <bit>
@@ -89,10 +89,20 @@ std::uint64_t short_digits(const char* p, int length) {
   return eight_digits(word);
 }
 
-// Bit k of `white` / `digits` is set when p[k] is white space / a digit, k < 64.
-void classify_64_bytes(const char* p, std::uint64_t& white, std::uint64_t& digits) {
+}  // namespace
+
+void classify_64_bytes_bytewise(const char* p, std::uint64_t& white, std::uint64_t& digits) {
   white = digits = 0;
-#if PAIRSCORE_X86_KERNELS
+  for (int k = 0; k < 64; ++k) {
+    const unsigned char c = static_cast<unsigned char>(p[k]);
+    white |= static_cast<std::uint64_t>(is_space(static_cast<char>(c))) << k;
+    digits |= static_cast<std::uint64_t>(static_cast<unsigned char>(c - '0') <= 9) << k;
+  }
+}
+
+void classify_64_bytes(const char* p, std::uint64_t& white, std::uint64_t& digits) {
+#if PAIRSCORE_SSE2
+  white = digits = 0;
   for (int k = 0; k < 4; ++k) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
     const __m128i from_tab = _mm_sub_epi8(bytes, _mm_set1_epi8('\t'));  // \t \n \v \f \r: 0..4
@@ -104,14 +114,11 @@ void classify_64_bytes(const char* p, std::uint64_t& white, std::uint64_t& digit
     digits |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(is_digit))) << (16 * k);
   }
 #else
-  for (int k = 0; k < 64; ++k) {
-    const unsigned char c = static_cast<unsigned char>(p[k]);
-    white |= static_cast<std::uint64_t>(is_space(static_cast<char>(c))) << k;
-    digits |= static_cast<std::uint64_t>(static_cast<unsigned char>(c - '0') <= 9) << k;
-  }
+  classify_64_bytes_bytewise(p, white, digits);
 #endif
 }
 
+namespace {
 
 // Reads the whole numbers of a row 64 bytes at a time, as parse_number_row's
 // loop would: each run of at most 15 digits between white space is one number.
@@ -120,7 +127,8 @@ void classify_64_bytes(const char* p, std::uint64_t& white, std::uint64_t& digit
 // left (the digits of a number are read eight bytes at a time; the vector
 // kernel reads to the end); `count` and the returned position say how far it got.
 const char* whole_number_blocks(const char* p, const char* end, double* out, std::ptrdiff_t stride, int capacity,
-                                int& count, bool number_kernel) {
+                                int& count, KernelSet kernels) {
+  const bool number_kernel = kernels == KernelSet::Avx512 && processor().number_kernel;
 #if PAIRSCORE_X86_KERNELS
   while (number_kernel && count <= capacity && p < end) {
     const int read = avx512_whole_numbers(p, end, out, stride, capacity, count);
@@ -245,11 +253,11 @@ const char* parse_double(const char* p, const char* end, double& value) {
   return q;
 }
 
-NumberRow read_number_row_using(bool number_kernel, const char* p, const char* end, double* out, int capacity,
+NumberRow read_number_row_using(KernelSet kernels, const char* p, const char* end, double* out, int capacity,
                                 std::ptrdiff_t stride) {
   NumberRow row{0, true};
   int& count = row.count;
-  p = whole_number_blocks(p, end, out, stride, capacity, count, number_kernel);
+  p = whole_number_blocks(p, end, out, stride, capacity, count, kernels);
   while (count <= capacity) {
     while (p < end && is_space(*p)) ++p;
     // Up to 15 digits followed by white space or the end: exact as an integer.
@@ -272,7 +280,7 @@ NumberRow read_number_row_using(bool number_kernel, const char* p, const char* e
 }
 
 NumberRow read_number_row(const char* p, const char* end, double* out, int capacity, std::ptrdiff_t stride) {
-  return read_number_row_using(processor().number_kernel, p, end, out, capacity, stride);
+  return read_number_row_using(processor().kernels, p, end, out, capacity, stride);
 }
 
 int parse_number_row(const char* p, const char* end, double* out, int capacity, std::ptrdiff_t stride) {

@@ -1,17 +1,25 @@
 #pragma once
 // The count-row reader's kernels. (Internal to the library.)
 #include <cstddef>
+#include <cstdint>
 
 #include "io/processor.h"
 #include "pairscore/io/number_parser.h"
 
 namespace pairscore {
 
-// read_number_row with the AVX-512 VBMI2 kernel for the runs of whole numbers
-// or without it, for comparing the two; read_number_row takes the kernel
-// where the processor has it.
-NumberRow read_number_row_using(bool number_kernel, const char* p, const char* end, double* out, int capacity,
+// read_number_row with the kernels of a set: the AVX-512 VBMI2 kernel for
+// the runs of whole numbers with the AVX-512 set on a processor that has
+// VBMI2, the scalar code otherwise (the same numbers); read_number_row takes
+// the processor's set.
+NumberRow read_number_row_using(KernelSet kernels, const char* p, const char* end, double* out, int capacity,
                                 std::ptrdiff_t stride);
+
+// Bit k of `white` / `digits` is set when p[k] is white space / a digit, for
+// the 64 bytes at p: byte by byte (the definition, and the code where there
+// is no SSE2), and with SSE2 16 bytes at a time where there is.
+void classify_64_bytes_bytewise(const char* p, std::uint64_t& white, std::uint64_t& digits);
+void classify_64_bytes(const char* p, std::uint64_t& white, std::uint64_t& digits);
 
 #if PAIRSCORE_X86_KERNELS
 // The whole numbers of the next 64 bytes at p (fewer at the end of the text),

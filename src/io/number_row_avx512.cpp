@@ -8,12 +8,7 @@
 
 namespace pairscore {
 
-// GCC 12's intrinsics leave the unused result lanes of some instructions
-// "undefined" in a way its own flow analysis warns about.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
+PAIRSCORE_AVX512_WARNINGS_OFF
 // Each number's digits are gathered, right-aligned, into eight bytes (leading
 // '0's), and the eight bytes become its value in three multiply-add steps.
 // The values are exact, as the scalar reading's are.
@@ -77,9 +72,7 @@ __attribute__((target("avx512f,avx512bw,avx512dq,avx512vbmi,avx512vbmi2"))) int 
   count += numbers;
   return done;
 }
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+PAIRSCORE_AVX512_WARNINGS_ON
 
 }  // namespace pairscore
 

@@ -11,6 +11,27 @@
 #define PAIRSCORE_X86_KERNELS 0
 #endif
 
+// SSE2 is part of x86-64: the blocks written with its intrinsics (beside
+// their byte-by-byte twins, always compiled) are used wherever the compiler has it.
+#if defined(__SSE2__)
+#define PAIRSCORE_SSE2 1
+#else
+#define PAIRSCORE_SSE2 0
+#endif
+
+// GCC 12's AVX-512 intrinsic headers leave the unused lanes of some results
+// "undefined" in a way its own flow analysis warns about; the AVX-512
+// kernels stand between these two.
+#if defined(__GNUC__) && !defined(__clang__)
+#define PAIRSCORE_AVX512_WARNINGS_OFF \
+  _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wuninitialized\"") \
+      _Pragma("GCC diagnostic ignored \"-Wmaybe-uninitialized\"")
+#define PAIRSCORE_AVX512_WARNINGS_ON _Pragma("GCC diagnostic pop")
+#else
+#define PAIRSCORE_AVX512_WARNINGS_OFF
+#define PAIRSCORE_AVX512_WARNINGS_ON
+#endif
+
 namespace pairscore {
 
 // Instruction sets the kernels are written for, each a superset of the one before.

@@ -47,10 +47,10 @@ inline double bin_energy(double count, double reference_count, double scale, dou
 // The single-precision energies of one kind pair's bins:
 // out[b] = (float) bin_energy(count[b], reference, scale[b], pseudocount)
 // for the bins below `scored_bins`, and 0 for the others. The logarithms are
-// taken with the AVX-512 or AVX2 kernel where the processor has it, else one by one:
-// the same bits.
+// taken with the AVX-512 or AVX2 kernel of the set (the processor's by
+// default), else one by one: the same bits.
 void energy_row(const double* count, double reference, const double* scale, double pseudocount, int scored_bins,
-                float* out);
+                float* out, KernelSet kernels = processor().kernels);
 
 // out[b] = (float) energy_of_ratio(ratio[b]) for all DistanceBinCount bins:
 // one by one, and (x86-64) four or eight at a time.

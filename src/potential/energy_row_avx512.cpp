@@ -23,13 +23,7 @@ namespace pairscore {
 // thousand, and every ratio or result out of the ordinary: ratios that are not
 // positive normal numbers, energies of zero) the lane is computed with the
 // library's log. A ratio of exactly 1 has the energy -0.
-// GCC 12's intrinsics leave the unused lanes of some results "undefined" in a
-// way its own flow analysis warns about.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
+PAIRSCORE_AVX512_WARNINGS_OFF
 __attribute__((target("avx512f,avx512vl"))) void avx512_energies_of_ratios(const double* ratio, float* out) {
   const __m512d one = _mm512_set1_pd(1.0);
   const __m512d ln2 = _mm512_set1_pd(0.6931471805599453094);
@@ -72,9 +66,7 @@ __attribute__((target("avx512f,avx512vl"))) void avx512_energies_of_ratios(const
     }
   }
 }
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+PAIRSCORE_AVX512_WARNINGS_ON
 
 }  // namespace pairscore
 

@@ -8,6 +8,8 @@
 
 namespace pairscore {
 
+PAIRSCORE_AVX512_WARNINGS_OFF
+
 // Proof: every value is a whole number of units x with
 // |x| < 2^52 (checked per value: rounding it changes nothing), and
 // |units| + sum |x| < 2^53, so every partial sum is a whole number of units
@@ -42,6 +44,8 @@ __attribute__((target("avx512f,avx512dq"))) bool avx512_add_run_in_units(const f
   units += _mm512_reduce_add_epi64(sum);
   return true;
 }
+
+PAIRSCORE_AVX512_WARNINGS_ON
 
 }  // namespace pairscore
 

@@ -6,6 +6,8 @@
 
 namespace pairscore {
 
+PAIRSCORE_AVX512_WARNINGS_OFF
+
 namespace {
 
 // One step of avx512_hits: eight atoms from j (those of `valid`).
@@ -91,6 +93,8 @@ __attribute__((target("avx512f"))) unsigned avx512_near_boxes(const double* own_
   }
   return near;
 }
+
+PAIRSCORE_AVX512_WARNINGS_ON
 
 }  // namespace pairscore
 

@@ -16,8 +16,9 @@
 #include <string_view>
 
 #include "cif_lexer.h"
+#include "io/processor.h"
 
-#if defined(__SSE2__)
+#if PAIRSCORE_SSE2
 #include <emmintrin.h>
 #endif
 
@@ -63,7 +64,7 @@ inline CifBlockMasks cif_block_masks_bytewise(const char* bytes) {
 
 // The masks of the 64 bytes at `bytes` (bit k for byte k).
 inline CifBlockMasks cif_block_masks(const char* bytes) {
-#if defined(__SSE2__)
+#if PAIRSCORE_SSE2
   CifBlockMasks masks;
   for (int part = 0; part < 4; ++part) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));

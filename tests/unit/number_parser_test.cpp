@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -175,7 +176,9 @@ TEST_P(NumberRowKernels, LongRowsMatchRepeatedStrtod) {
     for (const std::ptrdiff_t stride : {1, 3}) {
       std::vector<double> out(static_cast<std::size_t>(capacity * stride) + 1, -1.0);
       const int count =
-          read_number_row_using(vector, row.data(), row.data() + row.size(), out.data(), capacity, stride).count;
+          read_number_row_using(vector ? KernelSet::Avx512 : KernelSet::Portable, row.data(), row.data() + row.size(),
+                                out.data(), capacity, stride)
+              .count;
       ASSERT_EQ(count, std::min<int>(static_cast<int>(expected.size()), capacity + 1)) << row;
       for (int k = 0; k < std::min(count, capacity); ++k)
         ASSERT_EQ(std::memcmp(&out[static_cast<std::size_t>(k * stride)], &expected[k], sizeof(double)), 0)
@@ -252,6 +255,32 @@ TEST(ParseNumberRow, ReadsLikeRepeatedStrtodAndCountsOneBeyondCapacity) {
 namespace pairscore {
 namespace {
 
+// The 64-byte classification of the count rows: the SSE2 block (where the
+// compiler has SSE2) gives the masks of the byte-by-byte definition, for every
+// byte value at every place.
+TEST(ReadNumberRow, TheBlockMasksAreTheBytewiseOnes) {
+  std::mt19937_64 random(64);
+  const char usual[] = "0123456789 \t\n\r\v\f.-+eE";
+  char block[64];
+  for (int round = 0; round < 20000; ++round) {
+    for (char& c : block)
+      c = round % 2 ? usual[random() % (sizeof usual - 1)] : static_cast<char>(random() % 256);
+    std::uint64_t white, digits, white_bytewise, digits_bytewise;
+    classify_64_bytes(block, white, digits);
+    classify_64_bytes_bytewise(block, white_bytewise, digits_bytewise);
+    ASSERT_EQ(white, white_bytewise) << round;
+    ASSERT_EQ(digits, digits_bytewise) << round;
+  }
+  for (int value = 0; value < 256; ++value) {
+    std::fill(std::begin(block), std::end(block), static_cast<char>(value));
+    std::uint64_t white, digits, white_bytewise, digits_bytewise;
+    classify_64_bytes(block, white, digits);
+    classify_64_bytes_bytewise(block, white_bytewise, digits_bytewise);
+    ASSERT_EQ(white, white_bytewise) << value;
+    ASSERT_EQ(digits, digits_bytewise) << value;
+  }
+}
+
 // Whether a row held only runs of digits: what lets a count reader skip its range check.
 TEST(ReadNumberRow, SaysWhetherEveryNumberWasARunOfDigits) {
   const std::string long_row = [] {
@@ -266,9 +295,10 @@ TEST(ReadNumberRow, SaysWhetherEveryNumberWasARunOfDigits) {
                {"2.5 3", false},      {"1e3", false},             {"123456789012345678 9", false},
                {"+4", false},         {long_row + "7.5 " + long_row, false}};
   for (const Case& c : cases) {
-    for (bool vector : {processor().number_kernel, false}) {
+    for (KernelSet kernels : {processor().kernels, KernelSet::Portable}) {
       std::vector<double> out(200);
-      const NumberRow row = read_number_row_using(vector, c.text.data(), c.text.data() + c.text.size(), out.data(), 199, 1);
+      const NumberRow row =
+          read_number_row_using(kernels, c.text.data(), c.text.data() + c.text.size(), out.data(), 199, 1);
       EXPECT_EQ(row.whole_numbers, c.whole) << c.text;
       EXPECT_EQ(row.count, parse_number_row(c.text.data(), c.text.data() + c.text.size(), out.data(), 199)) << c.text;
     }
