@@ -34,8 +34,8 @@ bool number_of(std::string_view text, double& value) { return parse_whole_double
 }  // namespace
 
 std::optional<double> ResidueStatistics::residue_zscore(std::string_view residue_name, double energy) const {
-  int index = find_residue(residue_name);
-  if (index < 0 && !standard_name_of(residue_name).empty()) index = find_residue(standard_name_of(residue_name));
+  // Residues read through an alias are of their standard type.
+  const int index = find_residue_or_alias(residue_name, true);
   if (index < 0) return std::nullopt;
   const Residue& type = residues[static_cast<std::size_t>(index)];
   if (type.count < 2 || !(type.sd > 0)) return std::nullopt;

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "pair_search.h"
-#include "term_geometry.h"
 
 namespace pairscore {
 
@@ -22,17 +21,14 @@ struct StatisticsBuilder::Work {
   PotentialForm form;
   PairEnergies energies_of;
   TermCounts term_totals;  // the whole set's counts of the form's terms
-  TermGeometry term_geometry;
+  TermCounter term_counter;
+  Scorer scorer;
   PairCountTable totals;       // the whole set's counts, [i][j][bin]
   PairPotentialTable whole;    // the whole set's pooled energies
   PairPotentialTable working;  // the energies without the structure scored
   KindPairTable<std::uint32_t> own;        // the structure's own counts
   std::vector<bool> touched_pair;          // [i * nkind + j], i <= j: a pair it has
   std::vector<std::pair<int, int>> touched;
-  struct Pair {
-    int i, j, bin;
-  };
-  std::vector<Pair> pairs;  // the structure's pairs, in pair order
   PairSearch search;
 
   // The pooled energies of the pair (i, j), i <= j, from the whole set's
@@ -60,12 +56,9 @@ StatisticsBuilder::~StatisticsBuilder() = default;
 void StatisticsBuilder::add(const Structure& s) {
   Work& w = *work_;
   const int nkind = w.kinds.nkind;
-  // The structure's pairs, as pairscore-count counts them and the scorer
-  // adds them up (the form's cut-off aside, whose bins' energies are 0).
-  w.pairs.clear();
+  // The structure's own counts, as pairscore-count takes them.
   w.touched.clear();
   w.search.for_each_pair(s, PairRule{w.form.min_separation, CutoffDistance}, [&](int i, int j, double, int bin) {
-    w.pairs.push_back({i, j, bin});
     const int ki = w.kinds.kind_of_type[s.atom_type[i]], kj = w.kinds.kind_of_type[s.atom_type[j]];
     ++w.own.at(ki, kj, bin);
     const auto key = static_cast<std::size_t>(std::min(ki, kj) * nkind + std::max(ki, kj));
@@ -79,45 +72,18 @@ void StatisticsBuilder::add(const Structure& s) {
     w.left_out_row(i, j, &w.working.at(i, j, 0));
     std::copy(&w.working.at(i, j, 0), &w.working.at(i, j, 0) + DistanceBinCount, &w.working.at(j, i, 0));
   }
-  // The total, one addition after another in pair order as the scorer's
-  // ordered sum gives it, and each pair half to each of its residues.
-  double total = 0;
-  std::vector<double>& energies = last_residue_energies_;
-  energies.assign(static_cast<std::size_t>(s.nresidues), 0.0);
-  for (const Work::Pair& pair : w.pairs) {
-    const double entry = static_cast<double>(w.working.at(w.kinds.kind_of_type[s.atom_type[pair.i]],
-                                                          w.kinds.kind_of_type[s.atom_type[pair.j]], pair.bin));
-    total += entry;
-    energies[static_cast<std::size_t>(s.atom_residue[pair.i])] += 0.5 * entry;
-    energies[static_cast<std::size_t>(s.atom_residue[pair.j])] += 0.5 * entry;
-  }
-  // The terms, from the whole set's counts less the structure's own, added
-  // after the pairs as the scorer adds them (and split over the residues as it splits them).
+  // The terms' energies from the whole set's counts less the structure's own.
+  TermTables terms;
   if (w.form.has_terms()) {
-    w.term_geometry.prepare(s);
     TermCounts left = w.term_totals;
-    TermCounts own;
-    count_items(w.term_geometry, own);
-    left.subtract(own);
-    const TermTables tables = build_term_tables(left, w.form);
-    std::array<double, TermCount> sums{};
-    for (int t = 0; t < TermCount; ++t) {
-      const Term term = static_cast<Term>(t);
-      if (!tables.has(term)) continue;
-      for (const TermItem& item : w.term_geometry.items(term)) {
-        const double entry = static_cast<double>(tables.of(term)[item.cell]);
-        sums[static_cast<std::size_t>(t)] += entry;
-        if (term == Term::Burial) {
-          energies[static_cast<std::size_t>(item.first)] += entry;
-        } else {
-          energies[static_cast<std::size_t>(item.first)] += 0.5 * entry;
-          energies[static_cast<std::size_t>(item.second)] += 0.5 * entry;
-        }
-      }
-    }
-    for (int t = 0; t < TermCount; ++t)
-      if (tables.has(static_cast<Term>(t))) total += sums[static_cast<std::size_t>(t)];
+    left.subtract(w.term_counter.counts_of(s));
+    terms = build_term_tables(left, w.form);
   }
+  // Scored as any structure is, with the potential derived without it.
+  ResidueScore score = w.scorer.residue_score(s, {w.kinds, w.working, w.form, w.form.has_terms() ? &terms : nullptr});
+  const double total = score.parts.total;
+  last_residue_energies_ = std::move(score.residues);
+  const std::vector<double>& energies = last_residue_energies_;
   last_total_ = total;
   const std::vector<bool> scored = s.residues_with_atoms();
   const int residues_scored = s.residues_scored();

@@ -33,8 +33,7 @@ TableRow table_row(const Structure& structure, ReadProblem problem, const ReadOp
   for (int r = 0; r < structure.nresidues; ++r) {
     const std::vector<bool>& types = present[static_cast<std::size_t>(r)];
     const std::string& name = structure.residue_name[r];
-    int index = find_residue(name);
-    if (index < 0 && options.aliases && !standard_name_of(name).empty()) index = find_residue(standard_name_of(name));
+    const int index = find_residue_or_alias(name, options.aliases);
     if (index < 0) {
       count_name(row.not_scored, name);
       continue;

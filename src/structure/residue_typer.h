@@ -20,15 +20,9 @@ class ResidueTyper {
   // Returns whether the residue is read through an alias.
   bool begin_residue(std::string_view residue_name) {
     name_.assign(residue_name);
-    index_ = find_residue(residue_name);
-    aliased_ = false;
-    if (aliases_ && index_ < 0) {
-      const std::string_view standard = standard_name_of(residue_name);
-      if (!standard.empty()) {
-        index_ = find_residue(standard);
-        aliased_ = true;
-      }
-    }
+    const int standard = find_residue(residue_name);
+    index_ = find_residue_or_alias(residue_name, aliases_);
+    aliased_ = standard < 0 && index_ >= 0;
     aliased_residues_ += aliased_;
     return aliased_;
   }

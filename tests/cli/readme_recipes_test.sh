@@ -22,6 +22,13 @@ check "the recipe runs as written" test $? = 0
 # Four structures leave kind pairs without reference counts, so -inf is a fair total here.
 check "and scores the model with the derived potential" grep -q -E '^model\.pdb (-?[0-9]+\.[0-9]{6}|-inf)$' out
 check "with a potential of its own" test -s mydata/kivex.1 -a -s mydata/amino.dat
+# The quick start's totals are what the build prints.
+quick=$(readme_block "$source_dir/README.md" "Build and score the bundled examples with the bundled potential")
+check "the quick start scores the examples" grep -q '&& DATADIR=data ./build/pairscore examples/\*.pdb$' <<<"$quick"
+(cd "$source_dir" && DATADIR=data "$build/pairscore" examples/*.pdb) >quick.out
+check "and prints the totals the README shows" test "$(cat quick.out)" = \
+  "$(readme_block "$source_dir/README.md" "It prints one total per file:")"
+
 # The ten residues most out of place: the highest z-scores first.
 recipe=$(readme_block "$source_dir/README.md" "The ten residues most out of place:")
 check "the residues recipe is in the README" grep -q '^pairscore-residues model.pdb' <<<"$recipe"

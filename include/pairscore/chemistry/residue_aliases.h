@@ -31,6 +31,15 @@ inline constexpr std::string_view standard_name_of(std::string_view name) {
   return {};
 }
 
+// The residue index 0..19 of a name, or with `aliases` of the standard
+// residue an alias stands for; -1 for neither.
+inline int find_residue_or_alias(std::string_view name, bool aliases) {
+  const int index = find_residue(name);
+  if (index >= 0 || !aliases) return index;
+  const std::string_view standard = standard_name_of(name);
+  return standard.empty() ? -1 : find_residue(standard);
+}
+
 // The atom name an alias's atom stands for: SE of MSE is SD of MET, and
 // CHARMM's CD of ILE is CD1. Any other name stands for itself.
 inline constexpr std::string_view standard_atom_name_of(std::string_view residue_name, std::string_view atom_name) {

@@ -14,12 +14,12 @@
 
 namespace pairscore {
 
-// The residue statistics of a training set: each structure scored by the
-// potential derived without it. Pair counts add up, so that potential's
-// counts are the whole set's less the structure's own, and only the kind
-// pairs the structure has differ from the whole set's energies: exact (the
-// energies a pair-count file of the other structures would give) and cheap.
-// The potential is the pooled one, in the given form.
+// The residue statistics of a training set: each structure scored, by the
+// scorer, with the potential derived without it. Pair counts add up, so that
+// potential's counts are the whole set's less the structure's own, and only
+// the kind pairs the structure has differ from the whole set's energies:
+// exact (the energies a pair-count file of the other structures would give)
+// and cheap. The potential is the pooled one, in the given form.
 class StatisticsBuilder {
  public:
   // `all`: the counts of the whole set, taken with the form's separation;
