@@ -18,4 +18,9 @@ bool InputFiles::read(const std::string& name, Structure& structure, const ReadO
   return false;
 }
 
+void InputFiles::warn_model(const char* tool, ReadProblem problem, int model, const std::string& path) {
+  std::fputs(model_warning_line(tool, problem, model, path).c_str(), stderr);
+  note_incomplete();
+}
+
 }  // namespace pairscore

@@ -24,6 +24,13 @@ class InputFiles {
   // The decompressed bytes of the last file read, valid until the next read.
   std::string_view last_text() const { return reader_.text(); }
 
+  // A file or model that was read but cannot be used as asked (a model with
+  // nothing to score among others, a chain a group names missing): its
+  // warning has been written; the run ends with ExitUnreadableInput.
+  void note_incomplete() { failed_ = true; }
+  // The warning for a model with nothing to score among the models of a file.
+  void warn_model(const char* tool, ReadProblem problem, int model, const std::string& path);
+
   int exit_status() const { return failed_ ? ExitUnreadableInput : ExitOk; }
   int read_count() const { return read_; }
 

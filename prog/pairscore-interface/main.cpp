@@ -166,25 +166,21 @@ int run_interface(const InterfaceOptions& options) {
   InputFiles inputs;
   Scorer scorer;
   Structure structure;
-  bool complete = true;
   for (const std::string& name : structures) {
     ReadOptions read_options = read_options_of(shared);
     read_options.each_model = [&](Structure& model) {
       if (const ReadProblem problem = problem_of(model); problem != ReadProblem::None) {
         // Among other models, one with nothing to score is reported as such.
-        if (shared.all_models) {
-          std::fputs(model_warning_line("pairscore-interface", problem, model.model_number, name).c_str(), stderr);
-          complete = false;
-        }
+        if (shared.all_models) inputs.warn_model("pairscore-interface", problem, model.model_number, name);
         return;
       }
-      complete = write_model(name, model, options, potential, scorer, out) && complete;
+      if (!write_model(name, model, options, potential, scorer, out)) inputs.note_incomplete();
     };
     inputs.read(name, structure, read_options);
   }
   output.commit();
   if (residue_output) residue_output->commit();
-  return complete ? inputs.exit_status() : ExitUnreadableInput;
+  return inputs.exit_status();
 }
 
 }  // namespace

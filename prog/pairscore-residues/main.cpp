@@ -192,7 +192,6 @@ int run_residues(const ResidueOptions& options) {
   InputFiles inputs;
   Scorer scorer;
   Structure structure;
-  bool complete = true;
   for (std::size_t file = 0; file < options.structures.size(); ++file) {
     const std::string& name = options.structures[file];
     Colouring colours;
@@ -202,10 +201,7 @@ int run_residues(const ResidueOptions& options) {
     read_options.each_model = [&](Structure& model) {
       if (const ReadProblem problem = problem_of(model); problem != ReadProblem::None) {
         // Among other models, one with nothing to score is reported as such.
-        if (shared.all_models) {
-          std::fputs(model_warning_line("pairscore-residues", problem, model.model_number, name).c_str(), stderr);
-          complete = false;
-        }
+        if (shared.all_models) inputs.warn_model("pairscore-residues", problem, model.model_number, name);
         return;
       }
       // The total and the residue energies from one search.
@@ -261,7 +257,7 @@ int run_residues(const ResidueOptions& options) {
     }
   }
   output.commit();
-  return complete ? inputs.exit_status() : ExitUnreadableInput;
+  return inputs.exit_status();
 }
 
 }  // namespace

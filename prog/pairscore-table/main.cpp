@@ -86,17 +86,14 @@ int run_table(const TableOptions& options) {
   Structure structure;
   ReadOptions read_options = read_options_of(shared);
   read_options.count_models = true;
-  bool complete = true;
   for (const std::string& name : structures) {
     // A row for each model read, and for a file that cannot be read.
     bool any_row = false;
     read_options.each_model = [&](Structure& model) {
       const ReadProblem problem = problem_of(model);
       // Among other models, one with nothing to score is reported in its row and with a warning.
-      if (problem != ReadProblem::None && shared.all_models) {
-        std::fputs(model_warning_line("pairscore-table", problem, model.model_number, name).c_str(), stderr);
-        complete = false;
-      }
+      if (problem != ReadProblem::None && shared.all_models)
+        inputs.warn_model("pairscore-table", problem, model.model_number, name);
       const TableRow row = table_row(model, problem, read_options, scorer, potential);
       const bool scored = row.problem == ReadProblem::None;
       write_tsv_row(out, {name, row.status(), scored ? shortest_text(row.total) : "", count_text(row.models),
@@ -115,7 +112,7 @@ int run_table(const TableOptions& options) {
       write_tsv_row(out, {name, "unreadable", "", "", "", "", "", "", "", "", "", "", form, "", "", "", "", "", ""});
   }
   output.commit();
-  return complete ? inputs.exit_status() : ExitUnreadableInput;
+  return inputs.exit_status();
 }
 
 }  // namespace
