@@ -104,10 +104,10 @@ py::list table(const Potential& potential, const py::iterable& paths_given, int 
     const ReadResult read = reader.read_file(paths[k], structure, options);
     if (rows[k].empty()) rows[k].push_back(table_row(structure, read.problem, options, scorer, potential));
   });
-  const std::string form = form_summary(potential.form());
+  const std::string form = form_summary(potential.form()), counts = pair_counts_of(potential);
   py::list out;
   for (std::size_t k = 0; k < paths.size(); ++k)
-    for (const TableRow& row : rows[k]) out.append(table_dict(paths[k], row, form));
+    for (const TableRow& row : rows[k]) out.append(table_dict(paths[k], row, form, counts));
   return out;
 }
 
@@ -311,6 +311,32 @@ PYBIND11_MODULE(pairscore, m) {
           py::arg("residue_names"), py::arg("atom_names"), py::arg("residue_index"), py::arg("xyz"),
           py::arg("chains") = py::none(), py::arg("aliases") = false, py::arg("sparse") = py::none(),
           "The same for atoms given as arrays, with a chain identifier per atom.")
+      .def(
+          "residue_pairs",
+          [](const Potential& potential, const py::object& path, bool aliases, const std::string& models) {
+            return of_file(path_of(path), aliases, all_models(models), [&](const Structure& structure) {
+              return residue_pair_matrices(structure, Scorer().residue_pairs(structure, potential));
+            });
+          },
+          py::arg("path"), py::arg("aliases") = false, py::arg("models") = "first",
+          "The energy split over pairs of residues, as pairscore-residues --pairs writes it:\n"
+          "(residues, energy, contacts), residues a list of (chain, number, insertion code, name)\n"
+          "in file order, energy and contacts (n, n) sparse matrices, [a, b] for a <= b the sum of\n"
+          "the entries of the scored atom pairs between residues a and b (the diagonal: a residue's\n"
+          "own terms) and the number of them closer than 5 A. The energies add up to the total, up\n"
+          "to the rounding of another order of summation. The matrices are scipy.sparse.csr_array,\n"
+          "or pairscore.SparseEntries (row, col, data, shape) where scipy is not installed\n"
+          "(models=\"all\": per model, as score_file).")
+      .def(
+          "residue_pairs",
+          [](const Potential& potential, const Names& residue_names, const Names& atom_names,
+             const std::vector<long long>& residue_index, const py::object& xyz, const Chains& chains, bool aliases) {
+            const Structure structure = structure_of_arrays(residue_names, atom_names, residue_index, xyz, chains, aliases);
+            return residue_pair_matrices(structure, Scorer().residue_pairs(structure, potential));
+          },
+          py::arg("residue_names"), py::arg("atom_names"), py::arg("residue_index"), py::arg("xyz"),
+          py::arg("chains") = py::none(), py::arg("aliases") = false,
+          "The same for atoms given as arrays (see score); the insertion codes are empty.")
       .def(
           "interface",
           [](const Potential& potential, const py::object& path, const std::optional<std::string>& groups,

@@ -97,6 +97,16 @@ class Potential:
                        aliases: bool = False, sparse: bool | None = None) -> tuple[list[str], Any]:
         """The same for atoms given as arrays, with a chain identifier per atom."""
     @overload
+    def residue_pairs(self, path: Path, aliases: bool = False, models: Models = "first") -> Any:
+        """(residues, energy, contacts): residues as (chain, number, insertion, name), energy and contacts (n, n)
+        sparse matrices of the residue pairs a <= b (scipy.sparse.csr_array or SparseEntries); models="all": per
+        model."""
+    @overload
+    def residue_pairs(self, residue_names: Sequence[str], atom_names: Sequence[str], residue_index: Sequence[int],
+                      xyz: XYZ, chains: Sequence[str] | None = None,
+                      aliases: bool = False) -> tuple[list[tuple[str, str, str, str]], Any, Any]:
+        """The same for atoms given as arrays (see score)."""
+    @overload
     def interface(self, path: Path, groups: str | None = None, aliases: bool = False,
                   models: Models = "first") -> Any:
         """The row of pairscore-interface as a dict (groups="A,B:C"), or a list of them per pair of chains."""

@@ -91,6 +91,25 @@ py::tuple chain_matrix(const ChainEnergies& split, const py::object& sparse) {
   return py::make_tuple(py::cast(split.chains), matrix);
 }
 
+py::tuple residue_pair_matrices(const Structure& structure, const ResiduePairs& split) {
+  py::list residues;
+  for (int r = 0; r < structure.nresidues; ++r)
+    residues.append(py::make_tuple(structure.residue_chain[r], structure.residue_number[r],
+                                   structure.residue_insertion[r], structure.residue_name[r]));
+  SparseEntries energies, contacts;
+  for (const ResiduePairs::Pair& pair : split.pairs) {
+    energies.row.push_back(pair.a);
+    energies.col.push_back(pair.b);
+    energies.value.push_back(pair.energy);
+    if (pair.contacts == 0) continue;
+    contacts.row.push_back(pair.a);
+    contacts.col.push_back(pair.b);
+    contacts.value.push_back(static_cast<double>(pair.contacts));
+  }
+  const std::int64_t n = structure.nresidues;
+  return py::make_tuple(residues, sparse_matrix(n, n, energies), sparse_matrix(n, n, contacts));
+}
+
 namespace {
 
 py::dict interface_fields(const InterfaceSides& sides, double energy, long long contacts, int residues_a,
@@ -155,7 +174,8 @@ py::object interfaces(const Structure& structure, const Potential& potential,
   return rows;
 }
 
-py::dict table_dict(const std::string& path, const TableRow& row, const std::string& form) {
+py::dict table_dict(const std::string& path, const TableRow& row, const std::string& form,
+                   const std::string& counts) {
   const bool read = row.problem == ReadProblem::None || nothing_to_score(row.problem);
   auto count = [&](int n) { return read ? py::cast(n) : py::none(); };
   py::dict d;
@@ -180,6 +200,7 @@ py::dict table_dict(const std::string& path, const TableRow& row, const std::str
     d[py::str(std::string(TermNames[static_cast<std::size_t>(t)]))] =
         row.problem == ReadProblem::None && part ? py::cast(*part) : py::none();
   }
+  d["potential"] = counts;
   return d;
 }
 

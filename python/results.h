@@ -9,6 +9,7 @@
 
 #include "pairscore/potential/potential.h"
 #include "pairscore/scoring/chain_split.h"
+#include "pairscore/scoring/residue_pairs.h"
 #include "pairscore/scoring/scorer.h"
 #include "pairscore/scoring/table_row.h"
 #include "pairscore/structure/structure.h"
@@ -53,7 +54,13 @@ pybind11::dict interface_row(const Structure& structure, const InterfaceSides& s
 // the sides given ("A,B:C"; ValueError when the structure lacks a chain).
 pybind11::object interfaces(const Structure& structure, const Potential& potential, const std::optional<std::string>& groups);
 
+// The residues (chain, number, insertion code, name) and two (n, n) sparse
+// matrices of their pairs a <= b: the energy and the contacts closer than 5 A
+// (see sparse_matrix).
+pybind11::tuple residue_pair_matrices(const Structure& structure, const ResiduePairs& split);
+
 // A row of pairscore-table as a dict of its columns.
-pybind11::dict table_dict(const std::string& path, const TableRow& row, const std::string& form);
+pybind11::dict table_dict(const std::string& path, const TableRow& row, const std::string& form,
+                           const std::string& counts);
 
 }  // namespace pairscore::python

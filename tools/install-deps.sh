@@ -11,8 +11,9 @@
 #                                   campaign test); groff and man (the manual pages); Slurm
 #                                   and munge (the Slurm recipe); pybind11, NumPy, SciPy, pytest
 #                                   and gemmi's Python module (the Python module and its tests);
-#                                   rsvg-convert and PIL (the profile plot's test, which
-#                                   renders it);
+#                                   rsvg-convert, PIL and the DejaVu fonts (the plots' tests,
+#                                   which render them); pandas (the README's recipes); PyMOL
+#                                   (the test that renders the PyMOL script);
 #                                   for the aarch64 build the cross compiler, qemu's
 #                                   user-mode emulator and arm64 zlib and GoogleTest
 set -euo pipefail
@@ -21,7 +22,7 @@ if [[ ${1:-} == --check ]]; then
   packages+=(libgtest-dev libstb-dev parallel groff-base man-db
              python3 slurmctld slurmd slurm-client munge
              python3-dev pybind11-dev python3-pybind11 python3-numpy python3-scipy python3-pytest python3-gemmi gemmi
-             librsvg2-bin python3-pil python3-pandas
+             librsvg2-bin python3-pil fonts-dejavu-core python3-pandas pymol
              g++-aarch64-linux-gnu qemu-user zlib1g-dev:arm64 libgtest-dev:arm64)
   # The arm64 packages come through multiarch (the update below then fetches their lists).
   dpkg --print-foreign-architectures | grep -qx arm64 || dpkg --add-architecture arm64

@@ -38,13 +38,17 @@ OptionRow version_row(const char* help) { return {VersionOption, 0, "version", n
 std::string options_help(const std::vector<OptionRow>& rows, int column) {
   std::string text;
   for (const OptionRow& row : rows) {
-    std::string names = row.letter ? std::string("  -") + row.letter + ", --" : std::string("      --");
+    std::string names = row.letter ? std::string("  -") : std::string("      --");
+    if (row.letter) names.append(1, row.letter).append(", --");
     names += row.name;
     if (row.value) names += std::string(" ") + row.value;
     const auto width = static_cast<std::size_t>(column);
     const auto first = static_cast<std::size_t>(row.first_line_column ? row.first_line_column : column);
     text += names + std::string(names.size() < first ? first - names.size() : 2, ' ');
-    for (char c : row.help) text += c == '\n' ? "\n" + std::string(width, ' ') : std::string(1, c);
+    for (char c : row.help) {
+      text += c;
+      if (c == '\n') text.append(width, ' ');
+    }
     text += '\n';
   }
   return text;

@@ -36,13 +36,16 @@ const char* const Outro =
     "could not be read or held no residue, or lack a chain that a group names (a\n"
     "warning, and no row), 3 the tables could not be written.\n";
 
-enum { GroupsOption = FirstToolOption, ResiduesOption };
+enum { GroupsOption = FirstToolOption, ResiduesOption, ContactsOnlyOption };
 
 const std::vector<OptionRow> Rows = {
     {GroupsOption, 'g', "groups", "A,B:C",
      "two sides of named chains (chains of a side separated by\n"
      "commas, the sides by a colon); may be given more than once"},
     {ResiduesOption, 0, "residues", "FILE", "also write the interface energy of every residue of the sides"},
+    {ContactsOnlyOption, 0, "contacts-only", nullptr,
+     "in the --residues table, only the residues with a contact\n"
+     "(an atom closer than 5 A to one of the other side)"},
     models_row("first (the default) or all: every model of a file, each a\nstructure of its own"),
     output_row("the table"),
     list_row(),
@@ -61,6 +64,7 @@ const char* const ResidueHeader = "file\tmodel\tinterface\tside\tchain\tresidue\
 struct InterfaceOptions {
   SharedSettings shared;
   std::string residues_path;
+  bool contacts_only = false;
   std::vector<std::string> structures;
   std::vector<InterfaceSides> groups;
 };
@@ -77,18 +81,22 @@ std::optional<InterfaceOptions> parse_options(int argc, char** argv) {
         }
         break;
       case ResiduesOption: options.residues_path = value; break;
+      case ContactsOnlyOption: options.contacts_only = true; break;
     }
   });
   if (answered(line, "pairscore-interface", Intro, Rows, Outro, HelpColumn)) return std::nullopt;
   options.structures = line.operands;
   if (!options.residues_path.empty() && options.residues_path == options.shared.output_path)
     throw UsageError("--residues and -o name the same file");
+  if (options.contacts_only && options.residues_path.empty())
+    throw UsageError("--contacts-only chooses the rows of --residues; give --residues FILE");
   return options;
 }
 
 struct Tables {
   std::FILE* interfaces;
   std::FILE* residues;  // null without --residues
+  bool contacts_only = false;
 };
 
 // The row of one interface.
@@ -114,7 +122,7 @@ void write_rows(const std::string& name, const Structure& model, const Interface
   if (!out.residues) return;
   const std::vector<int> side = sides.of_residues(model);
   for (int r = 0; r < model.nresidues; ++r)
-    if (side[static_cast<std::size_t>(r)] >= 0)
+    if (side[static_cast<std::size_t>(r)] >= 0 && (!out.contacts_only || result.in_contact[static_cast<std::size_t>(r)]))
       write_residue_row(name, model, sides, r, side[static_cast<std::size_t>(r)],
                         result.residue_energy[static_cast<std::size_t>(r)], out.residues);
 }
@@ -131,7 +139,8 @@ bool write_model(const std::string& name, const Structure& model, const Interfac
                           out.interfaces);
       if (!out.residues) continue;
       for (const ChainInterfaces::SideResidue& row : interfaces.side_residues(pair))
-        write_residue_row(name, model, sides, row.residue, row.side, row.energy, out.residues);
+        if (!out.contacts_only || row.in_contact)
+          write_residue_row(name, model, sides, row.residue, row.side, row.energy, out.residues);
     }
     return true;
   }
@@ -160,7 +169,7 @@ int run_interface(const InterfaceOptions& options) {
   std::vector<std::string> structures = options.structures;
   for (const std::string& list : shared.list_paths) read_list(list, structures);
   refuse_outputs_over_inputs({shared.output_path, options.residues_path}, with_lists(structures, shared.list_paths));
-  const Tables out{output.stream(), residue_output ? residue_output->stream() : nullptr};
+  const Tables out{output.stream(), residue_output ? residue_output->stream() : nullptr, options.contacts_only};
   std::fputs(Header, out.interfaces);
   if (out.residues) std::fputs(ResidueHeader, out.residues);
   InputFiles inputs;

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -18,11 +20,14 @@
 #include "pairscore/io/gzip.h"
 #include "pairscore/io/number_text.h"
 #include "pairscore/potential/potential.h"
+#include "pairscore/scoring/near_hetero.h"
 #include "pairscore/scoring/scorer.h"
 #include "pairscore/scoring/zscores.h"
 #include "pairscore/structure/structure.h"
 #include "pairscore/structure/structure_writer.h"
+#include "pair_map.h"
 #include "profile_plot.h"
+#include "viewer_scripts.h"
 
 namespace pairscore {
 namespace {
@@ -32,8 +37,10 @@ const char* const Intro =
     "Prints, for each structure, the pair energy of each residue as a table of\n"
     "tab-separated columns: file, chain, residue number, insertion code, residue\n"
     "name, energy, zscore (against its residue type, when the potential has residue\n"
-    "statistics), model. Each pair's energy goes half to each of its two residues, so a\n"
-    "structure's residue energies add up to the total that pairscore prints.\n";
+    "statistics), model, near_het (yes when an atom of the residue lies within 5 A of a\n"
+    "HETATM group that is not scored: a ligand, a heme, a metal, but not a water). Each\n"
+    "pair's energy goes half to each of its two residues, so a structure's residue\n"
+    "energies add up to the total that pairscore prints.\n";
 
 const char* const Outro =
     "The data files amino.dat, kivex.1, form.txt and residue-stats.txt are read from\n"
@@ -42,7 +49,16 @@ const char* const Outro =
     "could not be read (they are skipped with a warning), 3 an output could not be\n"
     "written.\n";
 
-enum { StructureOption = FirstToolOption, PlotOption, EnergyOption };
+enum {
+  StructureOption = FirstToolOption,
+  PlotOption,
+  EnergyOption,
+  PairsOption,
+  PairMapOption,
+  PymolOption,
+  ChimeraxOption,
+  RangeOption
+};
 
 const std::vector<OptionRow> Rows = {
     output_row("the table"),
@@ -55,8 +71,27 @@ const std::vector<OptionRow> Rows = {
      "draw each chain's residue z-scores (for several files OUT\n"
      "is a folder)"},
     {EnergyOption, 0, "energy", nullptr,
-     "the residue energies, not their z-scores, in the structure and\n"
-     "the plot"},
+     "the residue energies, not their z-scores, in the structure,\n"
+     "the plot and the viewer files"},
+    {RangeOption, 0, "range", "LO,HI",
+     "the values from LO to HI: the y-scale of every plot, the\n"
+     "colour range of the viewer files (default -2.5,2.5 for z-scores;\n"
+     "for energies the largest magnitude either side of 0)"},
+    {PymolOption, 0, "pymol", "OUT.pml",
+     "write a PyMOL script that loads the structure of\n"
+     "--write-structure and colours it over the range, with a legend"},
+    {ChimeraxOption, 0, "chimerax", "OUT.defattr",
+     "write the residue values as a ChimeraX\n"
+     "attribute file (pairscore_value)"},
+    {PairsOption, 0, "pairs", "FILE",
+     "write the energy of every pair of residues with a scored pair\n"
+     "of atoms between them, as a table: file, model, chain_a, residue_a,\n"
+     "insertion_a, name_a, chain_b, residue_b, insertion_b, name_b, energy,\n"
+     "contacts (atom pairs closer than 5 A); a residue with itself holds\n"
+     "its own terms. A structure's pairs add up to its total"},
+    {PairMapOption, 0, "pair-map", "OUT.svg",
+     "draw the residue-pair energies of each structure as a\n"
+     "heatmap"},
     nosym_row(),
     models_row("first (the default) or all: every model of a file"),
     aliases_row(),
@@ -67,10 +102,24 @@ const std::vector<OptionRow> Rows = {
 
 struct ResidueOptions {
   SharedSettings shared;
-  std::string structure_path, plot_path;
+  std::string structure_path, plot_path, pairs_path, pair_map_path, pymol_path, chimerax_path;
+  std::optional<std::pair<double, double>> range;
   bool energy = false;
   std::vector<std::string> structures;
 };
+
+// --range LO,HI: two finite numbers, LO below HI.
+std::pair<double, double> parse_range(const char* text) {
+  char* end = nullptr;
+  const double low = std::strtod(text, &end);
+  if (end != text && *end == ',') {
+    const char* second = end + 1;
+    const double high = std::strtod(second, &end);
+    if (end != second && *end == '\0' && std::isfinite(low) && std::isfinite(high) && low < high)
+      return {low, high};
+  }
+  throw UsageError(std::string("--range wants LO,HI, two numbers with LO below HI, not ") + text);
+}
 
 std::optional<ResidueOptions> parse_options(int argc, char** argv) {
   ResidueOptions options;
@@ -79,9 +128,16 @@ std::optional<ResidueOptions> parse_options(int argc, char** argv) {
       case StructureOption: options.structure_path = value; break;
       case PlotOption: options.plot_path = value; break;
       case EnergyOption: options.energy = true; break;
+      case PairsOption: options.pairs_path = value; break;
+      case PairMapOption: options.pair_map_path = value; break;
+      case PymolOption: options.pymol_path = value; break;
+      case ChimeraxOption: options.chimerax_path = value; break;
+      case RangeOption: options.range = parse_range(value); break;
     }
   });
   if (answered(line, "pairscore-residues", Intro, Rows, Outro)) return std::nullopt;
+  if (!options.pymol_path.empty() && options.structure_path.empty())
+    throw UsageError("--pymol colours the structure that --write-structure writes; give both");
   options.structures = line.operands;
   return options;
 }
@@ -100,41 +156,47 @@ std::string output_for(const std::string& out, const std::string& input, std::si
   return out + "/" + file_name_of(input) + suffix;
 }
 
-// The coloured structure and the plot of each input, or "" when not asked
-// for. None may be an input, nor two the same file (two inputs of one name
-// in different folders), so that no output takes the place of another file.
+// The outputs of each input, "" where not asked for. None may be an input,
+// nor two the same file (two inputs of one name in different folders), so
+// that no output takes the place of another file.
 struct OutputPaths {
-  std::vector<std::string> structures, plots;
+  std::vector<std::string> structures, plots, maps, pymol, chimerax;
 };
 
 OutputPaths plan_outputs(const ResidueOptions& options) {
   OutputPaths paths;
   std::vector<std::string> all;
+  const std::size_t inputs = options.structures.size();
+  const std::pair<const std::string*, std::vector<std::string>*> kinds[] = {
+      {&options.structure_path, &paths.structures}, {&options.plot_path, &paths.plots},
+      {&options.pair_map_path, &paths.maps},        {&options.pymol_path, &paths.pymol},
+      {&options.chimerax_path, &paths.chimerax}};
+  const char* const suffixes[] = {"", ".svg", ".pairs.svg", ".pml", ".defattr"};
   for (const std::string& input : options.structures) {
-    paths.structures.push_back(options.structure_path.empty()
-                                   ? ""
-                                   : output_for(options.structure_path, input, options.structures.size(), ""));
-    paths.plots.push_back(options.plot_path.empty()
-                              ? ""
-                              : output_for(options.plot_path, input, options.structures.size(), ".svg"));
-    for (const std::string* path : {&paths.structures.back(), &paths.plots.back()}) {
-      if (path->empty()) continue;
-      if (std::find(all.begin(), all.end(), *path) != all.end())
-        throw UsageError("two outputs would be " + *path + " (inputs of the same name?)");
+    for (std::size_t k = 0; k < std::size(kinds); ++k) {
+      const auto& [asked, planned] = kinds[k];
+      planned->push_back(asked->empty() ? "" : output_for(*asked, input, inputs, suffixes[k]));
+      const std::string& path = planned->back();
+      if (path.empty()) continue;
+      if (std::find(all.begin(), all.end(), path) != all.end())
+        throw UsageError("two outputs would be " + path + " (inputs of the same name, or one folder for two kinds?)");
       for (const std::string& other : options.structures)
-        if (*path == other || same_file(*path, other))
-          throw UsageError(*path + " is an input; the outputs go elsewhere");
-      all.push_back(*path);
+        if (path == other || same_file(path, other)) throw UsageError(path + " is an input; the outputs go elsewhere");
+      all.push_back(path);
     }
   }
   return paths;
 }
 
-// What one structure file adds to the coloured structure and the plot.
+// What one structure file adds to the pictures and the coloured structure.
 struct Colouring {
   RecordValues values;
   std::vector<QualityValue> quality;
   std::vector<ProfilePoint> profile;  // of the first model
+  std::vector<ResidueValue> residue_values;
+  std::vector<MapResidue> map_residues;
+  std::vector<ResiduePairs::Pair> map_pairs;
+  bool scored = false;  // a model was
 };
 
 // The quality metrics of a written mmCIF, by name.
@@ -145,74 +207,156 @@ QualityMetric residue_metric(bool energy) {
                                 "Z-score of the residue's pair energy against its residue type in native structures",
                                 "zscore", "local"};
 }
+const QualityMetric PairMetric{"pairscore residue-pair energy",
+                               "Pair energy between two residues: the sum of their atom pairs' entries", "energy",
+                               "local-pairwise"};
 const QualityMetric TotalMetric{"pairscore total", "Total pair energy of the model", "energy", "global"};
 const QualityMetric TotalZMetric{"pairscore total z-score",
                                  "Z-score of the total against native structures of its number of residues", "zscore",
                                  "global"};
 
-void write_structure(const std::string& path, std::string_view text, const Colouring& colouring, FileFormat format,
-                     const ResidueOptions& options, bool statistics) {
-  const char* what = options.energy ? "the pair energy of the atom's residue (pairscore-residues --energy); "
-                                      "0 for residues not scored"
-                                    : "the z-score of the atom's residue energy against its residue type "
-                                      "(pairscore-residues); 0 for residues not scored";
-  std::string out;
-  if (format == FileFormat::Mmcif) {
-    std::vector<QualityMetric> metrics = {residue_metric(options.energy), TotalMetric};
-    if (statistics) metrics.push_back(TotalZMetric);
-    std::optional<std::string> written = mmcif_with_quality(text, colouring.values, metrics, colouring.quality, what);
-    if (!written) throw std::runtime_error("cannot write " + path + ": its input is not valid CIF");
-    out = std::move(*written);
-  } else {
-    out = pdb_with_b_factors(text, colouring.values, what);
-  }
+std::string quantity_of(const ResidueOptions& options) { return options.energy ? "energy" : "z-score"; }
+
+// The colour range of the viewer files: --range, else +-2.5 for z-scores and
+// the largest magnitude either side of 0 for energies.
+std::pair<double, double> colour_range(const ResidueOptions& options, const std::vector<ResidueValue>& values) {
+  if (options.range) return *options.range;
+  if (!options.energy) return {-2.5, 2.5};
+  double largest = 0;
+  for (const ResidueValue& v : values)
+    if (std::isfinite(v.value)) largest = std::max(largest, std::fabs(v.value));
+  if (!(largest > 0)) largest = 1;
+  return {-largest, largest};
+}
+
+void write_text(const std::string& path, const std::string& text) {
+  std::string out = text;
   if (path.size() > 3 && path.compare(path.size() - 3, 3, ".gz") == 0) out = gzip(out);
   OutputFile file(path);
   std::fwrite(out.data(), 1, out.size(), file.stream());
   file.commit();
 }
 
+void write_structure(const std::string& path, std::string_view text, const Colouring& colouring, FileFormat format,
+                     const ResidueOptions& options, bool statistics, const std::string& provenance) {
+  const std::string what =
+      std::string(options.energy ? "the pair energy of the atom's residue (pairscore-residues --energy); "
+                                   "0 for residues not scored"
+                                 : "the z-score of the atom's residue energy against its residue type "
+                                   "(pairscore-residues); 0 for residues not scored") +
+      "; pairscore " + PAIRSCORE_VERSION + ", potential " + provenance;
+  if (format == FileFormat::Mmcif) {
+    std::vector<QualityMetric> metrics = {residue_metric(options.energy), PairMetric, TotalMetric};
+    if (statistics) metrics.push_back(TotalZMetric);
+    const SoftwareRecord software{"pairscore", PAIRSCORE_VERSION,
+                                  "Knowledge-based atom-pair potential; " + provenance};
+    std::optional<std::string> written =
+        mmcif_with_quality(text, colouring.values, metrics, colouring.quality, what, software);
+    if (!written) throw std::runtime_error("cannot write " + path + ": its input is not valid CIF");
+    write_text(path, *written);
+  } else {
+    write_text(path, pdb_with_b_factors(text, colouring.values, what));
+  }
+}
+
+// The pictures and viewer files of one structure file.
+void write_pictures(const OutputPaths& paths, std::size_t file, const std::string& name, const Colouring& colours,
+                    const ResidueOptions& options, const std::string& provenance) {
+  const std::string footer = "pairscore " + std::string(PAIRSCORE_VERSION) + "; potential " + provenance;
+  if (!paths.plots[file].empty()) {
+    ProfileOptions plot;
+    plot.title = file_name_of(name);
+    plot.quantity = quantity_of(options);
+    plot.potential = footer;
+    plot.range = options.range;
+    write_text(paths.plots[file], profile_svg(colours.profile, plot));
+  }
+  if (!paths.maps[file].empty())
+    write_text(paths.maps[file], pair_map_svg(colours.map_residues, colours.map_pairs, file_name_of(name), footer));
+  const auto [low, high] = colour_range(options, colours.residue_values);
+  const std::string quantity = "residue " + quantity_of(options);
+  if (!paths.pymol[file].empty()) {
+    // The script names the structure by its full path, so that it loads from wherever PyMOL starts.
+    const std::string structure = absolute_path(paths.structures[file]);
+    write_text(paths.pymol[file], pymol_script(structure, low, high, quantity, footer));
+  }
+  if (!paths.chimerax[file].empty())
+    write_text(paths.chimerax[file],
+               chimerax_attributes(colours.residue_values, "pairscore_value", low, high, quantity, footer));
+}
+
 int run_residues(const ResidueOptions& options) {
   const SharedSettings& shared = options.shared;
   const Potential potential = load_default_potential_with_statistics(shared.pooled, Log{});
   const ResidueStatistics* statistics = potential.statistics();
-  const bool colouring = !options.structure_path.empty() || !options.plot_path.empty();
+  const bool pictures = !options.plot_path.empty() || !options.chimerax_path.empty() || !options.pymol_path.empty();
+  const bool colouring = !options.structure_path.empty() || pictures;
+  const bool pair_energies = !options.pairs_path.empty() || !options.pair_map_path.empty() ||
+                             !options.structure_path.empty();
   if (colouring && !options.energy && !statistics)
     throw UsageError(std::string("no residue statistics for z-scores (") +
                      (shared.pooled ? "the potential has no residue-stats.txt" : "none with --nosym") +
                      "); --energy colours by the energies");
   const OutputPaths paths = plan_outputs(options);
-  std::vector<std::string> outputs = {shared.output_path};
-  for (const auto* planned : {&paths.structures, &paths.plots})
+  std::vector<std::string> outputs = {shared.output_path, options.pairs_path};
+  for (const auto* planned : {&paths.structures, &paths.plots, &paths.maps, &paths.pymol, &paths.chimerax})
     outputs.insert(outputs.end(), planned->begin(), planned->end());
   refuse_outputs_over_inputs(outputs, options.structures);
+  const std::string provenance = provenance_of(potential);
   OutputFile output(shared.output_path);
   std::FILE* out = output.stream();
-  std::fputs("file\tchain\tresidue\tinsertion\tname\tenergy\tzscore\tmodel\n", out);
+  std::fputs("file\tchain\tresidue\tinsertion\tname\tenergy\tzscore\tmodel\tnear_het\n", out);
+  std::optional<OutputFile> pairs_output;
+  if (!options.pairs_path.empty()) {
+    pairs_output.emplace(options.pairs_path);
+    std::fputs("file\tmodel\tchain_a\tresidue_a\tinsertion_a\tname_a\tchain_b\tresidue_b\tinsertion_b\tname_b\tenergy"
+               "\tcontacts\n",
+               pairs_output->stream());
+  }
   InputFiles inputs;
   Scorer scorer;
   Structure structure;
   for (std::size_t file = 0; file < options.structures.size(); ++file) {
     const std::string& name = options.structures[file];
     Colouring colours;
-    bool first_model = true;
     ReadOptions read_options = read_options_of(shared);
-    read_options.records = colouring;
+    read_options.records = !options.structure_path.empty();
+    read_options.hetero_atoms = true;
     read_options.each_model = [&](Structure& model) {
       if (const ReadProblem problem = problem_of(model); problem != ReadProblem::None) {
         // Among other models, one with nothing to score is reported as such.
         if (shared.all_models) inputs.warn_model("pairscore-residues", problem, model.model_number, name);
         return;
       }
+      const bool first_model = !colours.scored;
+      colours.scored = true;
       // The total and the residue energies from one search.
       const ResidueScore score = scorer.residue_score(model, potential);
       const std::vector<double>& energies = score.residues;
       const std::vector<std::optional<double>> zscores = residue_zscores(model, energies, statistics);
+      const std::vector<bool> near_hetero = residues_near_hetero(model);
       const std::string number = std::to_string(model.model_number);
       for (int r = 0; r < model.nresidues; ++r) {
-        const std::optional<double>& z = zscores[static_cast<std::size_t>(r)];
+        const auto at = static_cast<std::size_t>(r);
+        const std::optional<double>& z = zscores[at];
         write_tsv_row(out, {name, model.residue_chain[r], model.residue_number[r], model.residue_insertion[r],
-                            model.residue_name[r], shortest_text(energies[r]), z ? shortest_text(*z) : "-", number});
+                            model.residue_name[r], shortest_text(energies[at]), z ? shortest_text(*z) : "-", number,
+                            near_hetero[at] ? "yes" : "no"});
+      }
+      ResiduePairs residue_pairs;
+      if (pair_energies) residue_pairs = scorer.residue_pairs(model, potential);
+      if (pairs_output)
+        for (const ResiduePairs::Pair& pair : residue_pairs.pairs)
+          write_tsv_row(pairs_output->stream(),
+                        {name, number, model.residue_chain[pair.a], model.residue_number[pair.a],
+                         model.residue_insertion[pair.a], model.residue_name[pair.a], model.residue_chain[pair.b],
+                         model.residue_number[pair.b], model.residue_insertion[pair.b], model.residue_name[pair.b],
+                         shortest_text(pair.energy), std::to_string(pair.contacts)});
+      if (first_model && !options.pair_map_path.empty()) {
+        for (int r = 0; r < model.nresidues; ++r)
+          colours.map_residues.push_back({model.residue_chain[r], model.residue_number[r],
+                                          model.residue_insertion[r], model.residue_name[r]});
+        colours.map_pairs = residue_pairs.pairs;
       }
       if (!colouring) return;
       // The value of each residue scored (0 for the others), on each of its atom records.
@@ -223,39 +367,43 @@ int run_residues(const ResidueOptions& options) {
           values[static_cast<std::size_t>(r)] = options.energy ? std::optional(energies[static_cast<std::size_t>(r)])
                                                                : zscores[static_cast<std::size_t>(r)];
       const std::string local = residue_metric(options.energy).name;
-      std::vector<bool> listed(static_cast<std::size_t>(model.nresidues), false);
+      // The residue's first record names it in the quality tables.
+      std::vector<std::optional<std::size_t>> first_row(static_cast<std::size_t>(model.nresidues));
       for (const Structure::Record& record : model.records) {
         if (record.residue < 0) continue;
         const auto r = static_cast<std::size_t>(record.residue);
         colours.values[record.at] = values[r].value_or(0.0);
-        // The residue's first record names it in the quality table.
-        if (!listed[r] && values[r]) colours.quality.push_back({local, model.model_number, record.at, *values[r]});
-        listed[r] = true;
+        if (!first_row[r]) first_row[r] = record.at;
+      }
+      for (std::size_t r = 0; r < values.size(); ++r)
+        if (first_row[r] && values[r]) colours.quality.push_back({local, model.model_number, *first_row[r], *values[r]});
+      for (const ResiduePairs::Pair& pair : residue_pairs.pairs) {
+        const auto a = static_cast<std::size_t>(pair.a), b = static_cast<std::size_t>(pair.b);
+        if (a != b && first_row[a] && first_row[b])
+          colours.quality.push_back({PairMetric.name, model.model_number, *first_row[a], pair.energy, *first_row[b]});
       }
       const double total = score.parts.total;
       colours.quality.push_back({TotalMetric.name, model.model_number, 0, total});
       if (statistics)
         if (const std::optional<double> z = statistics->total_zscore(total, model.residues_scored()))
           colours.quality.push_back({TotalZMetric.name, model.model_number, 0, *z});
-      if (first_model)
-        for (int r = 0; r < model.nresidues; ++r)
-          colours.profile.push_back({model.residue_chain[r], model.residue_number[r], model.residue_insertion[r],
-                                     model.residue_name[r], values[static_cast<std::size_t>(r)]});
-      first_model = false;
+      if (!first_model) return;
+      for (int r = 0; r < model.nresidues; ++r) {
+        const auto at = static_cast<std::size_t>(r);
+        colours.profile.push_back({model.residue_chain[r], model.residue_number[r], model.residue_insertion[r],
+                                   model.residue_name[r], values[at], near_hetero[at]});
+        if (values[at])
+          colours.residue_values.push_back(
+              {model.residue_chain[r], model.residue_number[r], model.residue_insertion[r], *values[at]});
+      }
     };
-    if (!inputs.read(name, structure, read_options) || !colouring) continue;
-    const std::string_view text = inputs.last_text();
+    if (!inputs.read(name, structure, read_options) || !colours.scored) continue;
     if (!paths.structures[file].empty())
-      write_structure(paths.structures[file], text, colours, inputs.last_result().format, options,
-                      statistics != nullptr);
-    if (!paths.plots[file].empty()) {
-      const std::string svg =
-          profile_svg(colours.profile, file_name_of(name), options.energy ? "energy" : "z-score");
-      OutputFile plot(paths.plots[file]);
-      std::fputs(svg.c_str(), plot.stream());
-      plot.commit();
-    }
+      write_structure(paths.structures[file], inputs.last_text(), colours, inputs.last_result().format, options,
+                      statistics != nullptr, provenance);
+    write_pictures(paths, file, name, colours, options, provenance);
   }
+  if (pairs_output) pairs_output->commit();
   output.commit();
   return inputs.exit_status();
 }

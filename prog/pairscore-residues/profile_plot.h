@@ -2,6 +2,7 @@
 // The profile plot of pairscore-residues: a residue's score along the chain.
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pairscore {
@@ -10,15 +11,28 @@ namespace pairscore {
 struct ProfilePoint {
   std::string chain, number, insertion, name;
   std::optional<double> value;  // none for a residue not scored
+  bool near_hetero = false;     // next to a HETATM group that is not scored
+};
+
+// What a plot shows beside its points.
+struct ProfileOptions {
+  std::string title;     // the structure
+  std::string quantity;  // "z-score", "energy"
+  std::string potential;  // the potential it was scored with, for the footer
+  // The y-scale, the same for every plot drawn with it; by default the
+  // values' own (with the zero line inside).
+  std::optional<std::pair<double, double>> range;
+  int window = 9;  // residues the smoothed line averages over
+  int worst = 5;   // residues labelled in each chain
 };
 
 // A plain, self-contained SVG (no scripts, no fonts but the generic
 // sans-serif): one panel per chain, in the order the chains first appear,
-// each with the value of every residue along the chain, a line smoothed over
-// `window` residues, the zero line, and the `worst` residues of the chain
-// with the highest values labelled. `quantity` names the values ("z-score",
-// "energy"), `title` the structure.
-std::string profile_svg(const std::vector<ProfilePoint>& points, const std::string& title, const std::string& quantity,
-                        int window = 9, int worst = 5);
+// each with the value of every residue along the chain (a value beyond the
+// range at its edge, marked), a line smoothed over `window` residues, the
+// zero line, the residues next to an unscored HETATM group marked, and the
+// `worst` residues of the chain with the highest values labelled where a
+// label fits without covering another.
+std::string profile_svg(const std::vector<ProfilePoint>& points, const ProfileOptions& options);
 
 }  // namespace pairscore

@@ -26,7 +26,8 @@ const char* const Outro =
     "Columns: file, status (ok, unreadable, no-atoms), total, models, residues,\n"
     "residues_scored, atoms, atoms_missing, alternates_skipped, not_scored,\n"
     "energy_per_residue, zscore, form, residues_aliased, model, pair, burial, orientation,\n"
-    "local (the total's parts; see pairscore-table(1)).\n"
+    "local (the total's parts; see pairscore-table(1)), potential (the pair-count file\n"
+    "and its CRC-32: totals compare when form and potential are the same).\n"
     "The data files amino.dat, kivex.1 and form.txt are read from $DATADIR, else\n"
     "from the current directory. Structures: PDB text or mmCIF, plain or gzipped.\n"
     "Exit status: 0 success, 1 bad options or data files, 2 some structure files\n"
@@ -46,7 +47,7 @@ const std::vector<OptionRow> Rows = {
 
 const char* const Header =
     "file\tstatus\ttotal\tmodels\tresidues\tresidues_scored\tatoms\tatoms_missing\talternates_skipped\tnot_scored\t"
-    "energy_per_residue\tzscore\tform\tresidues_aliased\tmodel\tpair\tburial\torientation\tlocal\n";
+    "energy_per_residue\tzscore\tform\tresidues_aliased\tmodel\tpair\tburial\torientation\tlocal\tpotential\n";
 
 struct TableOptions {
   SharedSettings shared;
@@ -79,6 +80,7 @@ int run_table(const TableOptions& options) {
   for (const std::string& list : shared.list_paths) read_list(list, structures);
   refuse_outputs_over_inputs({shared.output_path}, with_lists(structures, shared.list_paths));
   const std::string form = form_summary(potential.form());
+  const std::string counts = pair_counts_of(potential);
   std::FILE* out = output.stream();
   std::fputs(Header, out);
   InputFiles inputs;
@@ -104,12 +106,13 @@ int run_table(const TableOptions& options) {
                           row.zscore ? shortest_text(*row.zscore) : "-", form,
                           row.residues_aliased ? count_text(*row.residues_aliased) : "-", count_text(row.model),
                           scored ? shortest_text(row.pair) : "", part_text(row, Term::Burial),
-                          part_text(row, Term::Orientation), part_text(row, Term::Local)});
+                          part_text(row, Term::Orientation), part_text(row, Term::Local), counts});
       any_row = true;
     };
     inputs.read(name, structure, read_options);
     if (!any_row)
-      write_tsv_row(out, {name, "unreadable", "", "", "", "", "", "", "", "", "", "", form, "", "", "", "", "", ""});
+      write_tsv_row(out,
+                    {name, "unreadable", "", "", "", "", "", "", "", "", "", "", form, "", "", "", "", "", "", counts});
   }
   output.commit();
   return inputs.exit_status();

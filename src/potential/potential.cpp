@@ -108,4 +108,18 @@ void Potential::rebuild(bool pooled) {
   build_energies(pooled, Log::quiet());
 }
 
+std::uint32_t Potential::counts_crc() const { return crc32_of(counts_text_.view()); }
+
+std::string pair_counts_of(const Potential& potential) {
+  char crc[16];
+  std::snprintf(crc, sizeof crc, "%08x", potential.counts_crc());
+  const std::string& path = potential.counts_path();
+  const std::size_t slash = path.rfind('/');
+  return (slash == std::string::npos ? path : path.substr(slash + 1)) + " CRC-32 " + crc;
+}
+
+std::string provenance_of(const Potential& potential) {
+  return "form " + form_summary(potential.form()) + "; pair counts " + pair_counts_of(potential);
+}
+
 }  // namespace pairscore

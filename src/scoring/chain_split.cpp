@@ -41,7 +41,8 @@ std::vector<ChainInterfaces::SideResidue> ChainInterfaces::side_residues(const P
     // The pair's residues with a share are ascending too.
     while (shared < pair.residues.size() && pair.residues[shared].residue < residue) ++shared;
     const bool has_share = shared < pair.residues.size() && pair.residues[shared].residue == residue;
-    rows.push_back({residue, from_a ? 0 : 1, has_share ? pair.residues[shared].energy : 0.0});
+    rows.push_back({residue, from_a ? 0 : 1, has_share ? pair.residues[shared].energy : 0.0,
+                    has_share && pair.residues[shared].in_contact});
   }
   return rows;
 }

@@ -212,6 +212,41 @@ ChainEnergies Scorer::chain_energies(const Structure& s, const ScoringTables& ta
   return split;
 }
 
+ResiduePairs Scorer::residue_pairs(const Structure& structure, const Potential& potential) {
+  return residue_pairs(structure, potential.tables());
+}
+
+ResiduePairs Scorer::residue_pairs(const Structure& s, const ScoringTables& tables) {
+  ResiduePairs result;
+  const auto n = static_cast<std::uint64_t>(s.nresidues);
+  // The cell of each pair of residues met, by a * residues + b; the pairs of
+  // one atom mostly fall into a few cells.
+  std::unordered_map<std::uint64_t, std::size_t> cell_of;
+  auto cell = [&](int a, int b) -> ResiduePairs::Pair& {
+    if (a > b) std::swap(a, b);
+    const auto [at, added] =
+        cell_of.try_emplace(static_cast<std::uint64_t>(a) * n + static_cast<std::uint64_t>(b), result.pairs.size());
+    if (added) result.pairs.push_back({a, b});
+    return result.pairs[at->second];
+  };
+  // Far enough for the contacts too; beyond the form's cut-off the entries are 0.
+  const PairRule rule{tables.form.min_separation, std::max(tables.form.max_distance, ContactDistance)};
+  const int scored_bins = tables.form.scored_bins();
+  work_->search.for_each_pair(s, rule, [&](int i, int j, double d, int bin) {
+    const bool scored = bin < scored_bins;
+    if (!scored && !(d < ContactDistance)) return;
+    ResiduePairs::Pair& pair = cell(s.atom_residue[i], s.atom_residue[j]);
+    if (scored) pair.energy += pair_entry(s, tables, i, j, bin);
+    if (d < ContactDistance) ++pair.contacts;
+  });
+  for_each_term_item(s, tables, work_->terms,
+                     [&](Term, const TermItem& item, double entry) { cell(item.first, item.second).energy += entry; });
+  std::sort(result.pairs.begin(), result.pairs.end(), [](const ResiduePairs::Pair& x, const ResiduePairs::Pair& y) {
+    return x.a != y.a ? x.a < y.a : x.b < y.b;
+  });
+  return result;
+}
+
 ChainInterfaces Scorer::chain_interfaces(const Structure& structure, const Potential& potential) {
   return chain_interfaces(structure, potential.tables());
 }

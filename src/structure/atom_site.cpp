@@ -1,5 +1,7 @@
 #include "atom_site.h"
 
+#include <cmath>
+
 #include "pairscore/io/number_parser.h"
 
 namespace pairscore {
@@ -62,6 +64,10 @@ void AtomSiteReader::add(const AtomSiteRow& row, int index) {
     if (!any_hetero_ || key != previous_hetero_key_) count_name(structure_.hetero_residues, name);
     previous_hetero_key_ = std::move(key);
     any_hetero_ = true;
+    std::array<double, 3> xyz;
+    if (options_.hetero_atoms && !is_water(name) && read_coordinate(row[X], xyz[0]) && read_coordinate(row[Y], xyz[1]) &&
+        read_coordinate(row[Z], xyz[2]) && std::isfinite(xyz[0]) && std::isfinite(xyz[1]) && std::isfinite(xyz[2]))
+      structure_.hetero_xyz.push_back(xyz);
     return;
   }
   // The position (chain, number, insertion code) as one key, only for atoms

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 
@@ -136,6 +137,10 @@ ReadProblem read_pdb_text(std::string_view bytes, Structure& structure, const Re
           hetero.add(line, structure.hetero_residues);
           any_record = true;
           record(line, -1);
+          std::array<double, 3> xyz;
+          if (options.hetero_atoms && !is_water(columns(line, ResidueColumn, ResidueNameLength)) &&
+              read_coordinates(line, xyz) && std::isfinite(xyz[0]) && std::isfinite(xyz[1]) && std::isfinite(xyz[2]))
+            structure.hetero_xyz.push_back(xyz);
         }
         continue;
       }

@@ -2,6 +2,12 @@
 
 namespace pairscore {
 
+bool is_water(std::string_view name) {
+  while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  return name == "HOH" || name == "WAT" || name == "DOD" || name == "H2O";
+}
+
 void count_name(NameCounts& counts, std::string_view name, int n) {
   while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
@@ -33,6 +39,7 @@ void Structure::clear() {
   model_number = 1;
   alternates_skipped = 0;
   hetero_residues.clear();
+  hetero_xyz.clear();
   aliased_residues = 0;
   file_models = 0;
   records.clear();

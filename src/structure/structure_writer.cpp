@@ -161,7 +161,8 @@ std::string pdb_with_b_factors(std::string_view text, const RecordValues& values
 
 std::optional<std::string> mmcif_with_quality(std::string_view text, const RecordValues& values,
                                               const std::vector<QualityMetric>& metrics,
-                                              const std::vector<QualityValue>& quality, std::string_view what) {
+                                              const std::vector<QualityValue>& quality, std::string_view what,
+                                              const SoftwareRecord& software) {
   std::optional<gemmi::cif::Document> document = read_cif(text);
   if (!document) return std::nullopt;
   namespace cif = gemmi::cif;
@@ -189,26 +190,90 @@ std::optional<std::string> mmcif_with_quality(std::string_view text, const Recor
       if (found == metrics.end()) return std::nullopt;
       metric_of[k] = static_cast<std::size_t>(found - metrics.begin());
     }
-    std::vector<std::array<std::string, 3>> labels(quality.size());
+    using Labels = std::array<std::string, 3>;
+    auto labels_of = [&](std::size_t row_index) {
+      cif::Table::Row row = sites[static_cast<int>(row_index)];
+      return Labels{given_value(row, {1, 4}), given_value(row, {2, 5}), given_value(row, {3, 6})};
+    };
+    auto complete = [](const Labels& l) { return !l[0].empty() && !l[1].empty() && !l[2].empty(); };
+    std::vector<Labels> labels(quality.size()), second_labels(quality.size());
     for (std::size_t k = 0; k < quality.size(); ++k) {
-      if (metrics[metric_of[k]].mode == "global") continue;
-      cif::Table::Row row = sites[static_cast<int>(quality[k].row)];
-      labels[k] = {given_value(row, {1, 4}), given_value(row, {2, 5}), given_value(row, {3, 6})};
+      const std::string& mode = metrics[metric_of[k]].mode;
+      if (mode == "global") continue;
+      labels[k] = labels_of(quality[k].row);
+      if (mode == "local-pairwise") second_labels[k] = labels_of(quality[k].second_row);
     }
     // What a viewer needs to show the scores, and what they are; a model's
     // own metrics stay, ours come after them.
     const std::string Metric = "_ma_qa_metric.", Local = "_ma_qa_metric_local.", Global = "_ma_qa_metric_global.",
-                      Remark = "_pdbx_database_remark.";
+                      Pairwise = "_ma_qa_metric_local_pairwise.", Remark = "_pdbx_database_remark.",
+                      Software = "_software.", Group = "_ma_software_group.", Models = "_ma_model_list.",
+                      Data = "_ma_data.";
+    const bool pairwise_wanted = std::any_of(metrics.begin(), metrics.end(),
+                                             [](const QualityMetric& m) { return m.mode == "local-pairwise"; });
+    category_loop(block, Software, {"pdbx_ordinal", "name", "classification", "description", "version", "type"});
+    category_loop(block, Group, {"ordinal_id", "group_id", "software_id"});
+    category_loop(block, Data, {"id", "name", "content_type"});
+    category_loop(block, Models,
+                  {"ordinal_id", "model_id", "model_group_id", "model_name", "model_group_name", "data_id",
+                   "model_type"});
     category_loop(block, Metric, {"id", "name", "description", "type", "mode", "software_group_id"});
     category_loop(block, Local,
                   {"ordinal_id", "model_id", "label_asym_id", "label_seq_id", "label_comp_id", "metric_id",
                    "metric_value"});
+    if (pairwise_wanted)
+      category_loop(block, Pairwise,
+                    {"ordinal_id", "model_id", "label_asym_id_1", "label_seq_id_1", "label_comp_id_1",
+                     "label_asym_id_2", "label_seq_id_2", "label_comp_id_2", "metric_id", "metric_value"});
     category_loop(block, Global, {"ordinal_id", "model_id", "metric_id", "metric_value"});
     category_loop(block, Remark, {"id", "text"});
+    cif::Loop& software_loop = *block.find_mmcif_category(Software).get_loop();
+    cif::Loop& group_loop = *block.find_mmcif_category(Group).get_loop();
+    cif::Loop& data_loop = *block.find_mmcif_category(Data).get_loop();
+    cif::Loop& model_loop = *block.find_mmcif_category(Models).get_loop();
     cif::Loop& metric_loop = *block.find_mmcif_category(Metric).get_loop();
     cif::Loop& local = *block.find_mmcif_category(Local).get_loop();
+    cif::Loop* pairwise = pairwise_wanted ? block.find_mmcif_category(Pairwise).get_loop() : nullptr;
     cif::Loop& global = *block.find_mmcif_category(Global).get_loop();
     cif::Loop& remark = *block.find_mmcif_category(Remark).get_loop();
+    // The program, and the group of it that the metrics point at.
+    const std::string software_id = std::to_string(next_id(software_loop, Software + "pdbx_ordinal"));
+    add_row(software_loop, Software,
+            {{"pdbx_ordinal", software_id},
+             {"name", cif::quote(software.name)},
+             {"classification", "other"},
+             {"description", cif::quote(software.description)},
+             {"version", cif::quote(software.version)},
+             {"type", "program"}});
+    // A group id that nothing in the file uses: neither a group of its own
+    // nor one its own metrics point at, listed or not.
+    const std::string group_id = std::to_string(
+        std::max(next_id(group_loop, Group + "group_id"), next_id(metric_loop, Metric + "software_group_id")));
+    add_row(group_loop, Group,
+            {{"ordinal_id", std::to_string(next_id(group_loop, Group + "ordinal_id"))},
+             {"group_id", group_id},
+             {"software_id", software_id}});
+    // A model the values are of, and the file does not list, gets its entry,
+    // in a model group of ours.
+    const int listed_column = model_loop.find_tag(Models + "model_id");
+    const std::string model_group_id = std::to_string(next_id(model_loop, Models + "model_group_id"));
+    for (const QualityValue& q : quality) {
+      const std::string model = std::to_string(q.model);
+      bool listed = false;
+      for (std::size_t row = 0; row < model_loop.length() && !listed; ++row)
+        listed = model_loop.values[row * model_loop.tags.size() + static_cast<std::size_t>(listed_column)] == model;
+      if (listed) continue;
+      const std::string data_id = std::to_string(next_id(data_loop, Data + "id"));
+      add_row(data_loop, Data, {{"id", data_id}, {"name", cif::quote("Model " + model)}, {"content_type", cif::quote("model coordinates")}});
+      add_row(model_loop, Models,
+              {{"ordinal_id", std::to_string(next_id(model_loop, Models + "ordinal_id"))},
+               {"model_id", model},
+               {"model_group_id", model_group_id},
+               {"model_name", cif::quote("Model " + model)},
+               {"model_group_name", cif::quote("Models scored by " + software.name)},
+               {"data_id", data_id},
+               {"model_type", cif::quote("Other")}});
+    }
     const long first_metric = next_id(metric_loop, Metric + "id");
     for (std::size_t m = 0; m < metrics.size(); ++m)
       add_row(metric_loop, Metric,
@@ -217,8 +282,9 @@ std::optional<std::string> mmcif_with_quality(std::string_view text, const Recor
                {"description", cif::quote(metrics[m].description)},
                {"type", metrics[m].type},
                {"mode", metrics[m].mode},
-               {"software_group_id", "."}});
+               {"software_group_id", group_id}});
     long local_id = next_id(local, Local + "ordinal_id");
+    long pairwise_id = pairwise ? next_id(*pairwise, Pairwise + "ordinal_id") : 1;
     long global_id = next_id(global, Global + "ordinal_id");
     for (std::size_t k = 0; k < quality.size(); ++k) {
       const QualityValue& q = quality[k];
@@ -232,8 +298,24 @@ std::optional<std::string> mmcif_with_quality(std::string_view text, const Recor
                  {"metric_value", shortest_text(q.value)}});
         continue;
       }
+      if (!complete(labels[k])) continue;  // not a residue of a polymer
       const auto& [asym, seq, comp] = labels[k];
-      if (asym.empty() || seq.empty() || comp.empty()) continue;  // not a residue of a polymer
+      if (metrics[metric_of[k]].mode == "local-pairwise") {
+        if (!complete(second_labels[k])) continue;
+        const auto& [asym2, seq2, comp2] = second_labels[k];
+        add_row(*pairwise, Pairwise,
+                {{"ordinal_id", std::to_string(pairwise_id++)},
+                 {"model_id", model},
+                 {"label_asym_id_1", cif::quote(asym)},
+                 {"label_seq_id_1", seq},
+                 {"label_comp_id_1", cif::quote(comp)},
+                 {"label_asym_id_2", cif::quote(asym2)},
+                 {"label_seq_id_2", seq2},
+                 {"label_comp_id_2", cif::quote(comp2)},
+                 {"metric_id", metric},
+                 {"metric_value", shortest_text(q.value)}});
+        continue;
+      }
       add_row(local, Local,
               {{"ordinal_id", std::to_string(local_id++)},
                {"model_id", model},

@@ -50,6 +50,17 @@ print("ok" if abs(total - energy) <= 1e-12 * abs(energy) and abs(2 * half_a - en
 PY
 check "--residues: the residues' energies add up to the row's, half on each side" test \
   "$("$python" "$work/sums.py" "$work/rows" "$work/residues")" = ok
+# --contacts-only: as many residues as the row counts with a contact, from
+# -g and from the pass over every pair of chains alike.
+for groups in "-g A:B,C" ""; do
+  # shellcheck disable=SC2086
+  "$interface" $groups --residues "$work/contact_residues" --contacts-only -o "$work/contact_rows" $three
+  want=$(tail -n +2 "$work/contact_rows" | awk -F'\t' '{n += $7 + $8} END {print n}')
+  check "--contacts-only ${groups:-(chains)}: only the residues with a contact" \
+    test "$(tail -n +2 "$work/contact_residues" | wc -l)" = "$want" -a "$want" -gt 0 -a "$want" -lt 127
+done
+"$interface" --contacts-only $three >/dev/null 2>&1
+check "--contacts-only without --residues: status 1" test $? = 1
 
 # Every model: the same rows from the PDB text, the mmCIF and the gzip of a
 # file of three models, whose alternates are chosen model by model.

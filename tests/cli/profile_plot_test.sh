@@ -46,15 +46,18 @@ for g, chain in zip(panels, chains):
     labels = {t.text for t in g.iter(ns + "text") if t.get("fill") == "#cb181d"}
     if labels != {"%s %s%s" % (r["name"], r["residue"], r["insertion"]) for r in worst}:
         problems.append("chain %s: labels %s" % (chain, sorted(labels)))
+# (Bars rise from the zero line: only a chain with a value above 0 has its
+# worst residues above every bar.)
+max_value = {c: max([float(r[column]) for r in rows if r["chain"] == c and r[column] != "-"] or [0]) for c in chains}
 image = Image.open(png_path).convert("RGB")
 if image.size != (round(float(root.get("width"))), round(float(root.get("height")))):
     problems.append("picture of %s" % (image.size,))
 width, height = image.size
 pixels = image.load()
 near = lambda p, rgb: all(abs(a - b) <= 12 for a, b in zip(p, rgb))
-band = (height - 54) / max(len(chains), 1)
+band = (height - 64) / max(len(chains), 1)
 for k, chain in enumerate(chains):
-    top, bottom = int(44 + k * band), int(44 + (k + 1) * band)
+    top, bottom = int(54 + k * band), int(54 + (k + 1) * band)
     first = {}
     black_rows = 0
     for y in range(top, bottom):
@@ -65,7 +68,7 @@ for k, chain in enumerate(chains):
         black_rows += sum(max(p) < 110 for p in row) > 0.8 * (width - 94)
     if set(first) != {"smoothed", "bars", "worst"}:
         problems.append("chain %s: the picture shows only %s" % (chain, sorted(first)))
-    elif first["worst"] > first["bars"]:
+    elif first["worst"] > first["bars"] and max_value[chain] > 0:
         problems.append("chain %s: a bar above the worst residues" % chain)
     if black_rows < 1:
         problems.append("chain %s: no zero line in the picture" % chain)

@@ -62,7 +62,7 @@ PY
 # metrics and their values, which are the tables'.
 cat >"$work/check_mmcif.py" <<'PY'
 import csv, sys, gemmi
-source, written, tsv, totals, column = sys.argv[1:6]
+source, written, tsv, totals, column, pairs_tsv = sys.argv[1:7]
 values = {}
 for row in csv.DictReader(open(tsv, newline=""), delimiter="\t"):
     if row[column] != "-":
@@ -70,7 +70,9 @@ for row in csv.DictReader(open(tsv, newline=""), delimiter="\t"):
 global_values = {}
 for row in csv.DictReader(open(totals, newline=""), delimiter="\t"):
     global_values[row["model"]] = (float(row["total"]), None if row["zscore"] == "-" else float(row["zscore"]))
-ours = ("_atom_site.", "_ma_qa_metric.", "_ma_qa_metric_local.", "_ma_qa_metric_global.", "_pdbx_database_remark.")
+ours = ("_atom_site.", "_ma_qa_metric.", "_ma_qa_metric_local.", "_ma_qa_metric_local_pairwise.",
+        "_ma_qa_metric_global.", "_pdbx_database_remark.", "_software.", "_ma_software_group.", "_ma_model_list.",
+        "_ma_data.")
 before, after = gemmi.cif.read(source).sole_block(), gemmi.cif.read(written).sole_block()
 problems = []
 names = lambda block: [n for n in block.get_mmcif_category_names()]
@@ -92,14 +94,49 @@ for k in range(len(sites["Cartn_x"])):
     want = values.get(key, 0.0)
     if float(sites["B_iso_or_equiv"][k]) != want:
         problems.append("row %d holds %s, not %r" % (k, sites["B_iso_or_equiv"][k], want))
+# The file's own rows of the tables we add to come first, as they were.
+for name in ours[1:]:
+    table_before, table = before.get_mmcif_category(name, raw=True), after.get_mmcif_category(name, raw=True)
+    for tag, column_before in table_before.items():
+        if table.get(tag, [])[:len(column_before)] != column_before:
+            problems.append("the file's own %s%s changed" % (name, tag))
 metric_before = before.get_mmcif_category("_ma_qa_metric.")
 metric = after.get_mmcif_category("_ma_qa_metric.")
 kept = len(metric_before.get("id", []))
 if any(metric[t][:kept] != v for t, v in metric_before.items()):
     problems.append("the file's own metrics changed")
 mine = {metric["id"][k]: (metric["name"][k], metric["type"][k], metric["mode"][k]) for k in range(kept, len(metric["id"]))}
-if sorted(m for _, _, m in mine.values()) not in (["global", "global", "local"], ["global", "local"]):
+if sorted(m for _, _, m in mine.values()) not in (["global", "global", "local", "local-pairwise"],
+                                                  ["global", "local", "local-pairwise"]):
     problems.append("metrics: %s" % mine)
+# Our metrics point at a software group of pairscore, a group id the file's
+# own metrics do not use; every model with values is listed.
+software = after.get_mmcif_category("_software.")
+groups = after.get_mmcif_category("_ma_software_group.")
+group_ids = {metric["software_group_id"][k] for k in range(kept, len(metric["id"]))}
+if len(group_ids) != 1 or group_ids & set(metric_before.get("software_group_id", [])):
+    problems.append("software groups of our metrics: %s" % sorted(group_ids))
+members = [groups["software_id"][k] for k in range(len(groups.get("group_id", []))) if groups["group_id"][k] in group_ids]
+named = {software["pdbx_ordinal"][k]: software["name"][k] for k in range(len(software.get("pdbx_ordinal", [])))}
+if [named.get(m) for m in members] != ["pairscore"]:
+    problems.append("the group names %s" % [named.get(m) for m in members])
+listed = set(after.get_mmcif_category("_ma_model_list.").get("model_id", []))
+for name in ("_ma_qa_metric_local.", "_ma_qa_metric_local_pairwise.", "_ma_qa_metric_global."):
+    if not set(after.get_mmcif_category(name).get("model_id", [])) <= listed:
+        problems.append(name + " names a model not listed")
+# The pairwise values are the table's pairs of two residues (a residue's own
+# terms are not a pair), in its order.
+want_pairs = [((r["model"], r["residue_a"], r["name_a"], r["residue_b"], r["name_b"]), float(r["energy"]))
+              for r in csv.DictReader(open(pairs_tsv, newline=""), delimiter="\t")
+              if (r["chain_a"], r["residue_a"], r["insertion_a"]) != (r["chain_b"], r["residue_b"], r["insertion_b"])]
+pairwise = after.get_mmcif_category("_ma_qa_metric_local_pairwise.")
+got_pairs = [((pairwise["model_id"][k], pairwise["label_seq_id_1"][k], pairwise["label_comp_id_1"][k],
+               pairwise["label_seq_id_2"][k], pairwise["label_comp_id_2"][k]), float(pairwise["metric_value"][k]))
+             for k in range(len(pairwise.get("ordinal_id", [])))]
+if got_pairs != want_pairs or not want_pairs:
+    problems.append("%d pairwise values for %d pairs" % (len(got_pairs), len(want_pairs)))
+if any(mine.get(m, ("", "", ""))[2] != "local-pairwise" for m in pairwise.get("metric_id", [])):
+    problems.append("a pairwise value of another metric")
 local_before = before.get_mmcif_category("_ma_qa_metric_local.")
 local = after.get_mmcif_category("_ma_qa_metric_local.")
 kept_rows = len(local_before.get("ordinal_id", []))
@@ -163,27 +200,33 @@ check "a gzipped input is written as plain text" \
 
 # mmCIF: a model with quality metrics of its own and no B_iso_or_equiv, and
 # (when gemmi's writer is at hand) mmCIF forms of the PDB fixtures.
-"$residues" --write-structure "$work/plddt.cif" $d/formats/model_with_plddt.cif >"$work/plddt.tsv"
+"$residues" --write-structure "$work/plddt.cif" --pairs "$work/plddt_pairs.tsv" $d/formats/model_with_plddt.cif >"$work/plddt.tsv"
 "$table" $d/formats/model_with_plddt.cif >"$work/plddt_totals.tsv"
 check "mmCIF: the column is added, the model's own metrics stay, pairscore's follow" \
   test "$("$python" "$work/check_mmcif.py" $d/formats/model_with_plddt.cif "$work/plddt.cif" "$work/plddt.tsv" \
-    "$work/plddt_totals.tsv" zscore)" = "ok 51"
+    "$work/plddt_totals.tsv" zscore "$work/plddt_pairs.tsv")" = "ok 51"
 if [[ $to_mmcif != none ]]; then
   # (Columns 73-80 of this fixture hold what gemmi would read as charges.)
   cut -c1-66 $d/three_chains.pdb >"$work/three_chains.pdb"
   "$to_mmcif" "$work/three_chains.pdb" "$work/three.cif"
-  "$residues" --write-structure "$work/three_out.cif.gz" "$work/three.cif" >"$work/three_cif.tsv"
+  "$residues" --write-structure "$work/three_out.cif.gz" --pairs "$work/three_pairs.tsv" "$work/three.cif" \
+    >"$work/three_cif.tsv"
   "$table" "$work/three.cif" >"$work/three_totals.tsv"
   gzip -dc "$work/three_out.cif.gz" >"$work/three_out.cif"
   check "mmCIF (gzipped): B_iso_or_equiv and the quality tables, all else unchanged" \
     test "$("$python" "$work/check_mmcif.py" "$work/three.cif" "$work/three_out.cif" "$work/three_cif.tsv" \
-      "$work/three_totals.tsv" zscore)" = "ok 944"
+      "$work/three_totals.tsv" zscore "$work/three_pairs.tsv")" = "ok 944"
+  cut -c1-66 $d/near_hetero.pdb >"$work/near_hetero.pdb"
+  "$to_mmcif" "$work/near_hetero.pdb" "$work/near_hetero.cif"
+  check "mmCIF: near_het as from the PDB text (a metal marks, a water does not)" \
+    test "$("$residues" "$work/near_hetero.cif" | cut -f9 | tr '\n' ' ')" = "near_het yes no no no "
   "$to_mmcif" $d/nmr_two_models.pdb "$work/nmr.cif"
-  "$residues" --models all --energy --write-structure "$work/nmr_out.cif" "$work/nmr.cif" >"$work/nmr_cif.tsv"
+  "$residues" --models all --energy --write-structure "$work/nmr_out.cif" --pairs "$work/nmr_pairs.tsv" "$work/nmr.cif" \
+    >"$work/nmr_cif.tsv"
   "$table" --models all "$work/nmr.cif" >"$work/nmr_totals.tsv"
   check "mmCIF: --models all --energy, each model's values under its model_id" \
     test "$("$python" "$work/check_mmcif.py" "$work/nmr.cif" "$work/nmr_out.cif" "$work/nmr_cif.tsv" \
-      "$work/nmr_totals.tsv" energy)" = "ok 110"
+      "$work/nmr_totals.tsv" energy "$work/nmr_pairs.tsv")" = "ok 110"
 fi
 
 # Several inputs go into a folder, under their own names; no output may take

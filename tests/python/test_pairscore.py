@@ -358,6 +358,37 @@ def test_chain_energies_and_interfaces_are_those_of_the_programs(potential):
         potential.interface(three, groups="A:D")
 
 
+@pytest.mark.parametrize("ranking", [False, True])
+def test_residue_pairs_are_those_of_pairscore_residues_and_add_up_to_the_total(tmp_path, ranking):
+    import csv
+    pytest.importorskip("scipy")
+    potential = pairscore.Potential.default(ranking=True) if ranking else pairscore.Potential(DATA)
+    datadir = os.path.join(DATA, "ranking") if ranking else DATA
+    path = os.path.join(SOURCE, "examples", "native.pdb")
+    pairs_path = tmp_path / "pairs.tsv"
+    subprocess.run([os.path.join(BUILD, "pairscore-residues"), "--pairs", str(pairs_path), path], check=True,
+                   capture_output=True, env={**os.environ, "DATADIR": datadir})
+    want = list(csv.DictReader(open(pairs_path, newline=""), delimiter="\t"))
+    residues, energy, contacts = potential.residue_pairs(path)
+    assert energy.shape == contacts.shape == (len(residues), len(residues))
+    numbers = [number for _, number, _, _ in residues]
+    coo = energy.tocoo()
+    got = sorted(zip(coo.row.tolist(), coo.col.tolist(), coo.data.tolist()))
+    assert got == [(numbers.index(w["residue_a"]), numbers.index(w["residue_b"]), float(w["energy"])) for w in want]
+    assert all(a <= b for a, b, _ in got)
+    # A residue's own terms sit on the diagonal, in a potential with terms only.
+    assert any(a == b for a, b, _ in got) == ranking
+    counts = contacts.tocoo()
+    assert {(a, b): v for a, b, v in zip(counts.row.tolist(), counts.col.tolist(), counts.data.tolist())} == \
+        {(numbers.index(w["residue_a"]), numbers.index(w["residue_b"])): float(w["contacts"]) for w in want
+         if w["contacts"] != "0"}
+    total = potential.score_file(path)
+    assert abs(energy.sum() - total) <= 1e-12 * abs(energy).sum()
+    names, atoms, index, xyz = pdb_arrays(path)
+    by_arrays = potential.residue_pairs(names, atoms, index, xyz)
+    assert (by_arrays[1] != energy).nnz == 0 and (by_arrays[2] != contacts).nnz == 0
+
+
 def test_every_model_as_the_programs_read_them(potential):
     models = os.path.join(SOURCE, "tests", "data", "models_with_alternates.pdb")
     totals = potential.score_file(models, models="all")

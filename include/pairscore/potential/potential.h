@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "pairscore/io/file_bytes.h"
@@ -6,8 +8,6 @@
 #include "pairscore/potential/kind_map.h"
 #include "pairscore/potential/pair_potential.h"
 #include "pairscore/potential/potential_directory.h"
-#include <optional>
-
 #include "pairscore/potential/potential_form.h"
 #include "pairscore/potential/residue_statistics.h"
 #include "pairscore/potential/residue_terms.h"
@@ -68,6 +68,9 @@ class Potential {
   // The files it was loaded from.
   const std::string& kinds_path() const { return kinds_name_; }
   const std::string& counts_path() const { return counts_name_; }
+  // The CRC-32 of the pair-count file's text: with the form, what makes two
+  // totals comparable.
+  std::uint32_t counts_crc() const;
   ScoringTables tables() const { return {kinds_, energies_, form_, form_.has_terms() ? &term_tables_ : nullptr}; }
 
  private:
@@ -85,5 +88,13 @@ class Potential {
   TermTables term_tables_;
   bool pooled_ = true;
 };
+
+// The pair-count file a potential's energies come from: "NAME CRC-32
+// XXXXXXXX", NAME its file name without the folder.
+std::string pair_counts_of(const Potential& potential);
+// Where a potential's numbers come from, for the outputs that carry them:
+// "form FORM; pair counts NAME CRC-32 XXXXXXXX". Two totals compare when
+// these are the same.
+std::string provenance_of(const Potential& potential);
 
 }  // namespace pairscore

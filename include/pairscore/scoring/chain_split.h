@@ -111,12 +111,14 @@ struct ChainInterfaces {
   InterfaceSides sides(const Pair& pair) const;
 
   // Every residue of the two chains of a pair, in file order, with its side
-  // (0: chain a, 1: chain b) and its interface energy: what
-  // InterfaceEnergy::residue_energy holds for the residues of the sides.
+  // (0: chain a, 1: chain b), its interface energy and whether it has a
+  // contact: what InterfaceEnergy::residue_energy and in_contact hold for the
+  // residues of the sides.
   struct SideResidue {
     int residue;
     int side;
     double energy;
+    bool in_contact = false;
   };
   std::vector<SideResidue> side_residues(const Pair& pair) const;
 };

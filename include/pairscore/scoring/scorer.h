@@ -6,6 +6,7 @@
 #include "pairscore/io/log.h"
 #include "pairscore/potential/potential.h"
 #include "pairscore/scoring/chain_split.h"
+#include "pairscore/scoring/residue_pairs.h"
 #include "pairscore/structure/structure.h"
 
 namespace pairscore {
@@ -56,6 +57,11 @@ class Scorer {
   // The total (the very bits of score()) and the residue energies, from one search.
   ResidueScore residue_score(const Structure& structure, const Potential& potential);
   ResidueScore residue_score(const Structure& structure, const ScoringTables& tables);
+
+  // The energy split over pairs of residues (see ResiduePairs): the atom
+  // pairs' entries, then the terms' (a residue's burial on the diagonal).
+  ResiduePairs residue_pairs(const Structure& structure, const Potential& potential);
+  ResiduePairs residue_pairs(const Structure& structure, const ScoringTables& tables);
 
   // The energy split by chain (see ChainEnergies).
   ChainEnergies chain_energies(const Structure& structure, const Potential& potential);

@@ -16,6 +16,9 @@ constexpr int MaxResidues = 300;
 // Residue names with their counts, in the order first met.
 using NameCounts = std::vector<std::pair<std::string, int>>;
 
+// Whether a residue name is a water's (HOH, WAT, DOD, H2O), blanks aside.
+bool is_water(std::string_view name);
+
 // Adds n to a residue name's count, the name taken without the blanks of its
 // columns (" DA" is DA).
 void count_name(NameCounts& counts, std::string_view name, int n = 1);
@@ -41,6 +44,9 @@ struct Structure {
   int alternates_skipped = 0;
   // The HETATM residues of the model (never scored), by name.
   NameCounts hetero_residues;
+  // When the reader was asked to: the atoms of those residues but waters'
+  // (HOH, WAT, DOD), with coordinates that are numbers.
+  std::vector<std::array<double, 3>> hetero_xyz;
   // Residues read through an alias (when the reader was asked to read them).
   int aliased_residues = 0;
   // MODEL records in the file (for mmCIF the number of model numbers when

@@ -26,6 +26,9 @@ struct ReadOptions {
   // Count the file's models into Structure::file_models (which reads the
   // whole file even when only the first model is wanted).
   bool count_models = false;
+  // Fill Structure::hetero_xyz: where the atoms of HETATM records lie (but
+  // waters'), the ligands, hemes and metals that are not scored.
+  bool hetero_atoms = false;
   // Fill Structure::records (mmCIF is then read through gemmi's CIF
   // document, whose rows the records name, as the structure writer takes them).
   bool records = false;

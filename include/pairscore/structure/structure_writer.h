@@ -21,27 +21,41 @@ std::string pdb_with_b_factors(std::string_view text, const RecordValues& values
 
 // A quality metric of ModelCIF (_ma_qa_metric): its name, what it is, its
 // type ("zscore", "energy") and mode ("local": one value per residue,
-// "global": one per model).
+// "local-pairwise": one per pair of residues, "global": one per model).
 struct QualityMetric {
   std::string name, description, type, mode;
 };
 // A metric's value: of the residue whose first atom record is `row` (local
-// metrics), or of the model (global ones).
+// metrics), of the pair of residues whose first records are `row` and
+// `second_row` (pairwise ones), or of the model (global ones).
 struct QualityValue {
   std::string metric;  // the metric's name
   int model;           // the model's number
   std::size_t row = 0;
   double value = 0;
+  std::size_t second_row = 0;
+};
+
+// The program that made the values: it is named in _software, with a
+// _ma_software_group that the metrics point at.
+struct SoftwareRecord {
+  std::string name, version, description;
 };
 
 // mmCIF text with B_iso_or_equiv of every _atom_site row set from `values`
 // (the column added where it is missing), and the ModelCIF tables
 // _ma_qa_metric, _ma_qa_metric_local (residues by their label_asym_id,
-// label_seq_id and label_comp_id) and _ma_qa_metric_global, with a
-// _pdbx_database_remark that says what the column holds; every other table
-// as it was. Written by gemmi; nothing when the text is not valid CIF.
+// label_seq_id and label_comp_id), _ma_qa_metric_local_pairwise (pairs of
+// them) and _ma_qa_metric_global, the metrics pointing at a
+// _ma_software_group of the _software given, and a _ma_model_list row (with
+// its _ma_data) for each model the values are of that the file does not
+// list; a _pdbx_database_remark says what the column holds. A model's own
+// entries stay, ours come after them (their ids continue the file's). Every
+// other table as it was. Written by gemmi; nothing when the text is not
+// valid CIF or a value names a metric not given.
 std::optional<std::string> mmcif_with_quality(std::string_view text, const RecordValues& values,
                                               const std::vector<QualityMetric>& metrics,
-                                              const std::vector<QualityValue>& quality, std::string_view what);
+                                              const std::vector<QualityValue>& quality, std::string_view what,
+                                              const SoftwareRecord& software);
 
 }  // namespace pairscore

@@ -1,0 +1,88 @@
+#pragma once
+// What the plots of pairscore-residues share: numbers and text as SVG takes them.
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace pairscore::svg {
+
+// A coordinate or a value with one decimal.
+inline std::string number(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", v);
+  return text;
+}
+
+// Text with the characters that XML reserves written as entities, and the
+// control characters left out.
+inline std::string escaped(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default:
+        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') out += c;
+    }
+  }
+  return out;
+}
+
+// A step of 1, 2 or 5 times a power of ten giving about `wanted` steps over `span`.
+inline double nice_step(double span, double wanted) {
+  const double raw = span / wanted;
+  const double power = std::pow(10.0, std::floor(std::log10(raw)));
+  for (double m : {1.0, 2.0, 5.0, 10.0})
+    if (m * power >= raw) return m * power;
+  return 10 * power;
+}
+
+// How wide a line of text is drawn, about: by the advance widths of DejaVu
+// Sans (the sans-serif of most Linux systems, and wider than Helvetica's or
+// Arial's), in thousandths of the size, printable ASCII from the space on;
+// any other byte as a wide letter. Labels placed by it do not overlap.
+inline double text_width(const std::string& words, double size) {
+  static constexpr short Widths[95] = {
+      318, 401, 460, 838, 636, 950, 780, 275, 390, 390, 500, 838, 318, 361, 318, 337,
+      636, 636, 636, 636, 636, 636, 636, 636, 636, 636, 337, 337, 838, 838, 838, 531,
+      1000, 684, 686, 698, 770, 632, 575, 775, 752, 295, 295, 656, 557, 863, 748, 787,
+      603, 787, 695, 635, 611, 732, 684, 989, 685, 611, 685, 390, 337, 390, 838, 500,
+      500, 613, 635, 550, 635, 615, 352, 635, 634, 278, 278, 579, 278, 974, 634, 612,
+      635, 635, 411, 521, 392, 634, 592, 818, 592, 592, 525, 636, 337, 636, 838,
+  };
+  double width = 0;
+  for (unsigned char c : words) width += c >= 32 && c < 127 ? Widths[c - 32] : 1000;
+  return width * size / 1000;
+}
+
+// The start of a plain SVG document of this size, on white.
+inline std::string header(double width, double height) {
+  return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(width) + "\" height=\"" + number(height) +
+         "\" viewBox=\"0 0 " + number(width) + " " + number(height) + "\" font-family=\"sans-serif\">\n" +
+         "<rect x=\"0\" y=\"0\" width=\"" + number(width) + "\" height=\"" + number(height) + "\" fill=\"white\"/>\n";
+}
+
+// A line of text; `anchor` start, middle or end.
+inline std::string text(double x, double y, double size, const std::string& words, const char* anchor = "start",
+                        const char* fill = "black") {
+  return "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\" font-size=\"" + number(size) + "\" text-anchor=\"" +
+         anchor + "\" fill=\"" + fill + "\">" + escaped(words) + "</text>\n";
+}
+
+// A colour of the diverging scale, blue (-1) through white (0) to red (+1).
+inline std::string diverging(double t) {
+  t = t < -1 ? -1 : t > 1 ? 1 : t;
+  // From white to #2166ac below 0, to #b2182b above.
+  const double blue[3] = {33, 102, 172}, red[3] = {178, 24, 43};
+  const double* end = t < 0 ? blue : red;
+  const double f = std::fabs(t);
+  char colour[8];
+  std::snprintf(colour, sizeof colour, "#%02x%02x%02x", static_cast<int>(std::lround(255 + (end[0] - 255) * f)),
+                static_cast<int>(std::lround(255 + (end[1] - 255) * f)),
+                static_cast<int>(std::lround(255 + (end[2] - 255) * f)));
+  return colour;
+}
+
+}  // namespace pairscore::svg

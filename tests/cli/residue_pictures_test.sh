@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# What a person looks at: the residue-pair map (its cells add up to the total),
+# crowded profile labels that do not overlap, one y-scale for two models with
+# --range, a PyMOL script that PyMOL renders, the ChimeraX attribute file, and
+# the potential named in every picture and table. Exits 77 (skipped) when
+# rsvg-convert, PIL, the DejaVu font or PyMOL is missing.
+#   usage: residue_pictures_test.sh PAIRSCORE_RESIDUES PAIRSCORE_TABLE PYTHON SOURCE_DIR
+set -u
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+residues=$(readlink -f "$1")
+table=$(readlink -f "$2")
+python=$3
+cd "$4" || exit 1
+font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+# PyMOL's launcher runs the python3 it finds first: Debian's, as it is installed for.
+pymol() { PATH=/usr/bin:/bin command pymol "$@"; }
+if ! command -v rsvg-convert >/dev/null || ! "$python" -c "import PIL" 2>/dev/null || [[ ! -f $font ]] ||
+  ! PATH=/usr/bin:/bin command -v pymol >/dev/null; then
+  echo "skipped: rsvg-convert, PIL, the DejaVu font or PyMOL is missing (tools/install-deps.sh --check installs them)"
+  exit 77
+fi
+export DATADIR=data
+native=examples/native.pdb
+crc=$("$python" -c "import zlib; print('%08x' % zlib.crc32(open('data/kivex.1', 'rb').read()))")
+provenance="potential form classic; pair counts kivex.1 CRC-32 $crc"
+
+# The map: rendered as large as it says, its upper half of cells (a <= b)
+# adding up to the total, a line where each chain after the first begins,
+# and the potential in the footer.
+cat >"$work/check_map.py" <<'PY'
+import sys, xml.etree.ElementTree as ET
+from PIL import Image
+svg_path, png_path, total, chains = sys.argv[1], sys.argv[2], float(sys.argv[3]), int(sys.argv[4])
+root = ET.parse(svg_path).getroot()
+cells = [e for e in root.iter() if e.get("data-energy") is not None]
+upper = [float(e.get("data-energy")) for e in cells if int(e.get("data-a")) <= int(e.get("data-b"))]
+problems = []
+if abs(sum(upper) - total) > 1e-12 * sum(map(abs, upper)):
+    problems.append("the cells add up to %r, not %r" % (sum(upper), total))
+if len(cells) != 2 * len(upper) - sum(e.get("data-a") == e.get("data-b") for e in cells):
+    problems.append("the two halves differ")
+starts = [e for e in root.iter() if e.get("class") == "chain-start"]
+if len(starts) != 2 * (chains - 1):
+    problems.append("%d chain lines for %d chains" % (len(starts), chains))
+image = Image.open(png_path).convert("RGB")
+if image.size != (round(float(root.get("width"))), round(float(root.get("height")))):
+    problems.append("picture of %s" % (image.size,))
+colours = image.getcolors(1 << 20)
+if not any(b > r + 60 for _, (r, g, b) in colours) or not any(r > b + 60 for _, (r, g, b) in colours):
+    problems.append("no blue or no red in the picture")
+print("\n".join(problems) if problems else "ok")
+PY
+"$residues" --pair-map "$work/map.svg" $native >/dev/null && rsvg-convert "$work/map.svg" -o "$work/map.png"
+total=$("$table" $native | tail -1 | cut -f3)
+check "the map's cells add up to the total, and it renders" \
+  test "$("$python" "$work/check_map.py" "$work/map.svg" "$work/map.png" "$total" 1)" = ok
+"$residues" --pair-map "$work/three.svg" tests/data/three_chains.pdb >/dev/null &&
+  rsvg-convert "$work/three.svg" -o "$work/three.png"
+check "three chains: their starts marked" test "$("$python" "$work/check_map.py" "$work/three.svg" "$work/three.png" \
+  "$("$table" tests/data/three_chains.pdb | tail -1 | cut -f3)" 3)" = ok
+check "the map names the potential" grep -q "$provenance" "$work/map.svg"
+
+# Crowded labels: five residues side by side pulled out of the protein, each
+# far from the others, score 0, the highest energies; their labels all want
+# the same place. Measured in the font the SVG is drawn with, no two overlap.
+awk '/^ATOM/ { r = substr($0, 23, 4) + 0
+  if (r >= 60 && r <= 64) { $0 = substr($0, 1, 30) sprintf("%8.3f", substr($0, 31, 8) + 100 * (r - 59)) substr($0, 39) } }
+  { print }' $native >"$work/crowded.pdb"
+cat >"$work/check_labels.py" <<'PY'
+import sys, xml.etree.ElementTree as ET
+from PIL import ImageFont
+svg_path, font_path, crowded = sys.argv[1], sys.argv[2], int(sys.argv[3])
+font = ImageFont.truetype(font_path, 11)
+boxes, near = [], 0
+for e in ET.parse(svg_path).getroot().iter():
+    if e.get("class") == "worst-label":
+        x, y, width = float(e.get("x")), float(e.get("y")), font.getlength(e.text)
+        boxes.append((x - width / 2, x + width / 2, y - 9, y + 2, e.text))
+        near += e.text.split()[1] in {"60", "61", "62", "63", "64"}
+overlaps = [(a[4], b[4]) for i, a in enumerate(boxes) for b in boxes[i + 1:]
+            if a[0] < b[1] and b[0] < a[1] and a[2] < b[3] and b[2] < a[3]]
+print("overlap: %s" % overlaps if overlaps else "%d labels, %d of the crowd" % (len(boxes), near)
+      if near < crowded else "ok")
+PY
+"$residues" --energy --plot "$work/crowded.svg" "$work/crowded.pdb" >/dev/null
+check "crowded labels: none overlaps another" test "$("$python" "$work/check_labels.py" "$work/crowded.svg" $font 3)" = ok
+"$residues" --energy --range -0.2,0.2 --plot "$work/clamped.svg" $native >/dev/null
+check "values clamped at the edge of --range: no label overlaps" \
+  test "$("$python" "$work/check_labels.py" "$work/clamped.svg" $font 0)" = ok
+
+# --range: the same y-scale, ticks and all, for two different models.
+ticks() { grep -o '<text x="[0-9.]*" y="[0-9.]*" font-size="11.0" text-anchor="end"[^<]*<' "$1" | sort; }
+"$residues" --range -3,3 --plot "$work/a.svg" $native >/dev/null
+"$residues" --range -3,3 --plot "$work/b.svg" examples/decoy1_8.pdb >/dev/null
+check "--range: two models on the same y-scale" test -n "$(ticks "$work/a.svg")" -a "$(ticks "$work/a.svg")" = "$(ticks "$work/b.svg")"
+check "--range: and the plot names the potential" grep -q "$provenance" "$work/a.svg"
+
+# PyMOL: the script loads the structure written, by its full path wherever
+# PyMOL starts, colours it over the range and draws the legend; rendered to a
+# picture with blue, white and red in it. A file name cannot make the script
+# run anything.
+mkdir "$work/odd; name"
+"$residues" --range -2,2 --write-structure "$work/odd; name/coloured.pdb" --pymol "$work/colours.pml" \
+  --chimerax "$work/colours.defattr" $native >"$work/native.tsv"
+cat >"$work/render.pml" <<PML
+@$work/colours.pml
+png $work/pymol.png, width=400, height=300, ray=1
+PML
+(cd / && pymol -cq "$work/render.pml") >"$work/pymol.log" 2>&1
+check "PyMOL renders the script without an error" test -s "$work/pymol.png" -a -z "$(grep -i 'error\|traceback' "$work/pymol.log")"
+cat >"$work/check_png.py" <<'PY'
+import sys
+from PIL import Image
+colours = Image.open(sys.argv[1]).convert("RGB").getcolors(1 << 20)
+red = any(r > 150 and g < 100 and b < 100 for _, (r, g, b) in colours)
+blue = any(b > 150 and r < 100 and g < 100 for _, (r, g, b) in colours)
+print("ok" if red and blue else "red %s, blue %s" % (red, blue))
+PY
+check "PyMOL's picture has the colours of the range" test "$("$python" "$work/check_png.py" "$work/pymol.png")" = ok
+check "the script colours over --range and has a legend" \
+  grep -q "^spectrum b, blue_white_red, pairscore, minimum=-2, maximum=2$" "$work/colours.pml"
+check "and says which potential" grep -q "${provenance//;/,}" "$work/colours.pml"
+
+# ChimeraX: a value for each residue scored, the table's z-score.
+check "ChimeraX: each residue's value, as the table has it" test "$(grep -P '^\t/' "$work/colours.defattr" | cut -f3 |
+  "$python" -c 'import sys; print(sum(1 for _ in sys.stdin))')" = 127 -a \
+  "$(grep -P '^\t/A:1\t' "$work/colours.defattr" | cut -f3)" = \
+  "$("$python" -c "print('%.6g' % float('$(awk -F'\t' '$3 == 1 {print $7}' "$work/native.tsv")'))")"
+check "ChimeraX: the header of an attribute file" \
+  test "$(grep -v '^#' "$work/colours.defattr" | head -3 | tr '\n' '|')" = "attribute: pairscore_value|match mode: 1-to-1|recipient: residues|"
+
+# The potential named: the structure's remark lines, the table's column.
+check "the PDB remark names the potential" \
+  grep -q "$provenance" <(grep '^REMARK   0' "$work/odd; name/coloured.pdb" | cut -c12- | tr '\n' ' ' | sed 's/  */ /g')
+check "pairscore-table names the pair-count file and its CRC-32" \
+  test "$("$table" $native | cut -f20 | tr '\n' '|')" = "potential|kivex.1 CRC-32 $crc|"
+finish
