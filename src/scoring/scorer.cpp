@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <unordered_map>
 #include <utility>
 
 #include "ordered_sum.h"
+#include "pair_cells.h"
 #include "pair_search.h"
 #include "term_geometry.h"
 
@@ -173,42 +173,20 @@ ChainEnergies Scorer::chain_energies(const Structure& s, const ScoringTables& ta
   ChainIndex index = index_chains(s);
   ChainEnergies split;
   split.chains = std::move(index.chains);
-  const auto n = static_cast<std::uint64_t>(split.chains.size());
-  // The cell of each pair of chains met, by a * n + b; consecutive pairs
-  // mostly fall into one cell.
-  std::unordered_map<std::uint64_t, std::size_t> cell_of;
-  std::uint64_t last_key = std::numeric_limits<std::uint64_t>::max();
-  std::size_t last_cell = 0;
+  PairCells<ChainEnergies::Cell> cells(split.cells, split.chains.size());
+  auto chain_of = [&](int residue) { return index.of_residue[static_cast<std::size_t>(residue)]; };
   const PairRule rule{tables.form.min_separation, tables.form.max_distance};
   work_->search.for_each_pair(s, rule, [&](int i, int j, double, int bin) {
-    std::int64_t a = index.of_residue[static_cast<std::size_t>(s.atom_residue[i])];
-    std::int64_t b = index.of_residue[static_cast<std::size_t>(s.atom_residue[j])];
-    if (a > b) std::swap(a, b);
-    const std::uint64_t key = static_cast<std::uint64_t>(a) * n + static_cast<std::uint64_t>(b);
-    if (key != last_key) {
-      const auto [at, added] = cell_of.try_emplace(key, split.cells.size());
-      if (added) split.cells.push_back({a, b});
-      last_key = key;
-      last_cell = at->second;
-    }
-    ChainEnergies::Cell& cell = split.cells[last_cell];
+    ChainEnergies::Cell& cell = cells.at(chain_of(s.atom_residue[i]), chain_of(s.atom_residue[j]));
     cell.energy += pair_entry(s, tables, i, j, bin);
     ++cell.pairs;
   });
   // The terms after the pairs: a residue's burial and a pair's entry to the
   // cell of their chains.
   for_each_term_item(s, tables, work_->terms, [&](Term, const TermItem& item, double entry) {
-    std::int64_t a = index.of_residue[static_cast<std::size_t>(item.first)];
-    std::int64_t b = index.of_residue[static_cast<std::size_t>(item.second)];
-    if (a > b) std::swap(a, b);
-    const auto [at, added] =
-        cell_of.try_emplace(static_cast<std::uint64_t>(a) * n + static_cast<std::uint64_t>(b), split.cells.size());
-    if (added) split.cells.push_back({a, b});
-    split.cells[at->second].energy += entry;
+    cells.at(chain_of(item.first), chain_of(item.second)).energy += entry;
   });
-  std::sort(split.cells.begin(), split.cells.end(), [](const ChainEnergies::Cell& x, const ChainEnergies::Cell& y) {
-    return x.a != y.a ? x.a < y.a : x.b < y.b;
-  });
+  cells.sort();
   return split;
 }
 
@@ -218,32 +196,20 @@ ResiduePairs Scorer::residue_pairs(const Structure& structure, const Potential& 
 
 ResiduePairs Scorer::residue_pairs(const Structure& s, const ScoringTables& tables) {
   ResiduePairs result;
-  const auto n = static_cast<std::uint64_t>(s.nresidues);
-  // The cell of each pair of residues met, by a * residues + b; the pairs of
-  // one atom mostly fall into a few cells.
-  std::unordered_map<std::uint64_t, std::size_t> cell_of;
-  auto cell = [&](int a, int b) -> ResiduePairs::Pair& {
-    if (a > b) std::swap(a, b);
-    const auto [at, added] =
-        cell_of.try_emplace(static_cast<std::uint64_t>(a) * n + static_cast<std::uint64_t>(b), result.pairs.size());
-    if (added) result.pairs.push_back({a, b});
-    return result.pairs[at->second];
-  };
+  PairCells<ResiduePairs::Pair> cells(result.pairs, static_cast<std::uint64_t>(s.nresidues));
   // Far enough for the contacts too; beyond the form's cut-off the entries are 0.
   const PairRule rule{tables.form.min_separation, std::max(tables.form.max_distance, ContactDistance)};
   const int scored_bins = tables.form.scored_bins();
   work_->search.for_each_pair(s, rule, [&](int i, int j, double d, int bin) {
     const bool scored = bin < scored_bins;
     if (!scored && !(d < ContactDistance)) return;
-    ResiduePairs::Pair& pair = cell(s.atom_residue[i], s.atom_residue[j]);
+    ResiduePairs::Pair& pair = cells.at(s.atom_residue[i], s.atom_residue[j]);
     if (scored) pair.energy += pair_entry(s, tables, i, j, bin);
     if (d < ContactDistance) ++pair.contacts;
   });
   for_each_term_item(s, tables, work_->terms,
-                     [&](Term, const TermItem& item, double entry) { cell(item.first, item.second).energy += entry; });
-  std::sort(result.pairs.begin(), result.pairs.end(), [](const ResiduePairs::Pair& x, const ResiduePairs::Pair& y) {
-    return x.a != y.a ? x.a < y.a : x.b < y.b;
-  });
+                     [&](Term, const TermItem& item, double entry) { cells.at(item.first, item.second).energy += entry; });
+  cells.sort();
   return result;
 }
 
@@ -259,69 +225,54 @@ ChainInterfaces Scorer::chain_interfaces(const Structure& s, const ScoringTables
   result.chain_residues.resize(result.chains.size());
   for (int r = 0; r < s.nresidues; ++r)
     result.chain_residues[static_cast<std::size_t>(result.chain_of_residue[static_cast<std::size_t>(r)])].push_back(r);
-  const auto nchains = static_cast<std::uint64_t>(result.chains.size());
   const auto nresidues = static_cast<std::uint64_t>(s.nresidues);
   using Pair = ChainInterfaces::Pair;
-  // Each pair of chains met, by a * chains + b, and each residue's share in
-  // it, by pair * residues + residue.
-  std::unordered_map<std::uint64_t, std::size_t> pair_of, share_of;
-  std::uint64_t last_key = std::numeric_limits<std::uint64_t>::max();
-  std::size_t last_pair = 0;
-  auto share = [&](std::size_t pair, int residue) -> Pair::Residue& {
-    std::vector<Pair::Residue>& residues = result.pairs[pair].residues;
-    const auto [at, added] = share_of.try_emplace(pair * nresidues + static_cast<std::uint64_t>(residue), residues.size());
-    if (added) residues.push_back({residue, 0.0, false});
-    return residues[at->second];
+  // Each pair of chains met, and each residue's share in it, by pair *
+  // residues + residue.
+  PairCells<Pair> pairs(result.pairs, result.chains.size());
+  std::unordered_map<std::uint64_t, std::size_t> share_of;
+  auto share = [&](Pair& pair, int residue) -> Pair::Residue& {
+    const auto index = static_cast<std::uint64_t>(&pair - result.pairs.data());
+    const auto [at, added] = share_of.try_emplace(index * nresidues + static_cast<std::uint64_t>(residue),
+                                                  pair.residues.size());
+    if (added) pair.residues.push_back({residue, 0.0, false});
+    return pair.residues[at->second];
   };
   // Far enough for the contacts too; beyond the form's cut-off the entries are 0.
   const PairRule rule{tables.form.min_separation, std::max(tables.form.max_distance, ContactDistance)};
   const int scored_bins = tables.form.scored_bins();
   work_->search.for_each_pair(s, rule, [&](int i, int j, double d, int bin) {
     const int ri = s.atom_residue[i], rj = s.atom_residue[j];
-    std::int64_t a = result.chain_of_residue[static_cast<std::size_t>(ri)];
-    std::int64_t b = result.chain_of_residue[static_cast<std::size_t>(rj)];
+    const std::int64_t a = result.chain_of_residue[static_cast<std::size_t>(ri)];
+    const std::int64_t b = result.chain_of_residue[static_cast<std::size_t>(rj)];
     if (a == b) return;
-    if (a > b) std::swap(a, b);
-    const std::uint64_t key = static_cast<std::uint64_t>(a) * nchains + static_cast<std::uint64_t>(b);
-    if (key != last_key) {
-      const auto [at, added] = pair_of.try_emplace(key, result.pairs.size());
-      if (added) {
-        result.pairs.emplace_back();
-        result.pairs.back().a = a;
-        result.pairs.back().b = b;
-      }
-      last_key = key;
-      last_pair = at->second;
-    }
-    Pair& pair = result.pairs[last_pair];
+    Pair& pair = pairs.at(a, b);
     if (d < ContactDistance) {
       ++pair.contacts;
-      share(last_pair, ri).in_contact = true;
-      share(last_pair, rj).in_contact = true;
+      share(pair, ri).in_contact = true;
+      share(pair, rj).in_contact = true;
     }
     if (bin >= scored_bins) return;
     const double entry = pair_entry(s, tables, i, j, bin);
     pair.energy += entry;
     ++pair.scored_pairs;
-    share(last_pair, ri).energy += 0.5 * entry;
-    share(last_pair, rj).energy += 0.5 * entry;
+    share(pair, ri).energy += 0.5 * entry;
+    share(pair, rj).energy += 0.5 * entry;
   });
   // Of the terms, the orientation pairs across two chains, as in interface().
   for_each_term_item(s, tables, work_->terms, [&](Term term, const TermItem& item, double entry) {
-    std::int64_t a = result.chain_of_residue[static_cast<std::size_t>(item.first)];
-    std::int64_t b = result.chain_of_residue[static_cast<std::size_t>(item.second)];
+    const std::int64_t a = result.chain_of_residue[static_cast<std::size_t>(item.first)];
+    const std::int64_t b = result.chain_of_residue[static_cast<std::size_t>(item.second)];
     if (term != Term::Orientation || a == b) return;
-    if (a > b) std::swap(a, b);
-    const auto found = pair_of.find(static_cast<std::uint64_t>(a) * nchains + static_cast<std::uint64_t>(b));
-    if (found == pair_of.end()) return;  // no atom pair within reach: no interface row either
-    result.pairs[found->second].energy += entry;
-    share(found->second, item.first).energy += 0.5 * entry;
-    share(found->second, item.second).energy += 0.5 * entry;
+    Pair* pair = pairs.find(a, b);
+    if (!pair) return;  // no atom pair within reach: no interface row either
+    pair->energy += entry;
+    share(*pair, item.first).energy += 0.5 * entry;
+    share(*pair, item.second).energy += 0.5 * entry;
   });
   // Only the pairs of chains with a scored pair between them, as chain_energies finds them.
+  pairs.sort();
   std::erase_if(result.pairs, [](const Pair& pair) { return pair.scored_pairs == 0; });
-  std::sort(result.pairs.begin(), result.pairs.end(),
-            [](const Pair& x, const Pair& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
   for (Pair& pair : result.pairs) {
     std::sort(pair.residues.begin(), pair.residues.end(),
               [](const Pair::Residue& x, const Pair::Residue& y) { return x.residue < y.residue; });
