@@ -88,8 +88,7 @@ std::string pair_map_svg(const std::vector<MapResidue>& residues, const std::vec
     out += svg::text(Left - 6, Top + at + 3, 10, label, "end");
   }
   out += svg::text(Left + MapSize / 2, Top + MapSize + 30, 11, "residue", "middle", "#555");
-  out += "<text transform=\"translate(" + number(Left - 50) + "," + number(Top + MapSize / 2) +
-         ") rotate(-90)\" font-size=\"11\" text-anchor=\"middle\" fill=\"#555\">residue</text>\n";
+  out += svg::vertical_text(Left - 50, Top + MapSize / 2, "residue");
   // The colour bar, -limit at the bottom to +limit at the top, with its unit.
   const double bar_x = Left + MapSize + BarGap;
   constexpr int Steps = 64;
@@ -106,8 +105,7 @@ std::string pair_map_svg(const std::vector<MapResidue>& residues, const std::vec
                   t * limit);
     out += svg::text(bar_x + BarWidth + 4, Top + (1 - t) / 2 * MapSize + 4, 10, t == 0 ? "0" : value);
   }
-  out += "<text transform=\"translate(" + number(bar_x + BarWidth + 62) + "," + number(Top + MapSize / 2) +
-         ") rotate(-90)\" font-size=\"11\" text-anchor=\"middle\" fill=\"#555\">pair energy (the potential's units)</text>\n";
+  out += svg::vertical_text(bar_x + BarWidth + 62, Top + MapSize / 2, "pair energy (the potential's units)");
   if (!potential.empty()) out += svg::text(Left, height - 10, 10, potential, "start", "#777");
   out += "</svg>\n";
   return out;

@@ -86,8 +86,7 @@ std::string frame_and_ticks(const Panel& panel, const PanelGeometry& g, const st
     out += svg::text(g.x(k), g.y0 + 20 + PlotHeight + 14, 10, panel.points[k]->number + panel.points[k]->insertion,
                      "middle");
   out += svg::text((Left + Width - Right) / 2, g.y0 + 20 + PlotHeight + 28, 11, "residue", "middle", "#555");
-  out += "<text transform=\"translate(16," + number(g.y0 + 20 + PlotHeight / 2) +
-         ") rotate(-90)\" font-size=\"11\" text-anchor=\"middle\" fill=\"#555\">" + svg::escaped(quantity) + "</text>\n";
+  out += svg::vertical_text(16, g.y0 + 20 + PlotHeight / 2, quantity);
   return out;
 }
 

@@ -71,6 +71,12 @@ inline std::string text(double x, double y, double size, const std::string& word
          anchor + "\" fill=\"" + fill + "\">" + escaped(words) + "</text>\n";
 }
 
+// A grey axis title read upwards, centred on (x, y).
+inline std::string vertical_text(double x, double y, const std::string& words) {
+  return "<text transform=\"translate(" + number(x) + "," + number(y) +
+         ") rotate(-90)\" font-size=\"11\" text-anchor=\"middle\" fill=\"#555\">" + escaped(words) + "</text>\n";
+}
+
 // A colour of the diverging scale, blue (-1) through white (0) to red (+1).
 inline std::string diverging(double t) {
   t = t < -1 ? -1 : t > 1 ? 1 : t;
