@@ -26,25 +26,31 @@ stage() {  # stage NAME: ends the stage before it with its time, and names the n
   return 0
 }
 
+configure() {  # configure ARGS...: quiet, but for what it says of pairscore's parts, or all on failure
+  local log
+  log=$(cmake "$@" 2>&1) || { echo "$log"; return 1; }
+  grep -i -E 'pairscore .*(not built|skipped)|warning' <<<"$log" || true
+}
+
 stage "release build and tests"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+configure -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure --timeout 900 -j"$jobs"
 
 stage "sanitizer build (address, undefined) and tests"
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAIRSCORE_SANITIZE=ON -DPAIRSCORE_BENCH=OFF >/dev/null
+configure -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAIRSCORE_SANITIZE=ON -DPAIRSCORE_BENCH=OFF
 cmake --build build-sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-sanitize --output-on-failure --timeout 900 -j"$jobs"
 
 stage "thread sanitizer build and unit tests"
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAIRSCORE_TSAN=ON -DPAIRSCORE_BENCH=OFF >/dev/null
+configure -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAIRSCORE_TSAN=ON -DPAIRSCORE_BENCH=OFF
 cmake --build build-tsan -j"$jobs" --target unit_tests mmcif_readers_replay
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure --timeout 900 -j"$jobs" -E '^(cli|rebuild)_'
 
 stage "aarch64 cross build and tests, under qemu"
-cmake -S . -B build-aarch64 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/aarch64-linux-gnu.cmake" \
-  -DPAIRSCORE_BENCH=OFF -DPAIRSCORE_COMPARE_WITH="$PWD/build" >/dev/null
+configure -S . -B build-aarch64 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/aarch64-linux-gnu.cmake" \
+  -DPAIRSCORE_BENCH=OFF -DPAIRSCORE_COMPARE_WITH="$PWD/build"
 cmake --build build-aarch64 -j"$jobs"
 ctest --test-dir build-aarch64 --output-on-failure --timeout 900 -j"$jobs"
 stage ""

@@ -89,7 +89,9 @@ done 2>/dev/null
 if [[ -w /dev/full ]]; then
   while IFS='|' read -r name command; do
     eval "$command" >/dev/null 2>"$work/err"
-    check "$name: status 3, no space" test $? = 3 -a "$(grep -c 'No space left on device' "$work/err")" = 1
+    status=$?
+    check "$name: status 3, no space (status $status, said: $(tr '\n' '|' <"$work/err"))" \
+      test $status = 3 -a "$(grep -c 'No space left on device' "$work/err")" = 1
   done <<CASES
 pairscore-table -o|"$programs/pairscore-table" -o /dev/full examples/native.pdb
 pairscore-table to standard output|"$programs/pairscore-table" examples/native.pdb >/dev/full
