@@ -12,14 +12,14 @@ bool InputFiles::read(const std::string& name, Structure& structure, const ReadO
     ++read_;
     return true;
   }
-  if (progress_line_) std::fputc('\n', stderr);
-  std::fputs(read_warning_line(last_, name).c_str(), stderr);
+  if (progress_line_) std::fputc('\n', messages_);
+  std::fputs(read_warning_line(last_, name).c_str(), messages_);
   failed_ = true;
   return false;
 }
 
 void InputFiles::warn_model(const char* tool, ReadProblem problem, int model, const std::string& path) {
-  std::fputs(model_warning_line(tool, problem, model, path).c_str(), stderr);
+  std::fputs(model_warning_line(tool, problem, model, path).c_str(), messages_);
   note_incomplete();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
+#include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/exit_status.h"
 #include "pairscore/structure/structure_reader.h"
@@ -14,6 +16,10 @@ class InputFiles {
  public:
   // With `progress_line`, a warning first ends the progress line on the terminal.
   explicit InputFiles(bool progress_line = false) : progress_line_(progress_line) {}
+
+  // Where the warnings go (standard error unless told): a file worked on
+  // among others has them written in its turn.
+  void warn_to(std::FILE* messages) { messages_ = messages; }
 
   // False after the warning when the file cannot be used.
   bool read(const std::string& name, Structure& structure, const ReadOptions& options = {});
@@ -32,11 +38,14 @@ class InputFiles {
   void warn_model(const char* tool, ReadProblem problem, int model, const std::string& path);
 
   int exit_status() const { return failed_ ? ExitUnreadableInput : ExitOk; }
+  // Whether a file or model has been warned of since the last call.
+  bool take_failure() { return std::exchange(failed_, false); }
   int read_count() const { return read_; }
 
  private:
   StructureReader reader_;
   bool progress_line_;
+  std::FILE* messages_ = stderr;
   bool failed_ = false;
   ReadResult last_;
   int read_ = 0;

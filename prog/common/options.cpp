@@ -2,8 +2,12 @@
 
 #include <getopt.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <thread>
 
 #include "common/usage_error.h"
 #include "pairscore/io/byte_size.h"
@@ -32,6 +36,11 @@ OptionRow max_file_size_row() {
           "(after decompression; K, M, G, T: powers of 1024;\n"
           "default $PAIRSCORE_MAX_FILE_SIZE, else 4G)"};
 }
+OptionRow threads_row() {
+  return {ThreadsOption, 'j', "threads", "N",
+          "read and score N files at a time (default 1; 0: one per\n"
+          "processor); the output is the same, in input order"};
+}
 OptionRow help_row() { return {HelpOption, 'h', "help", nullptr, "show this help and exit"}; }
 OptionRow version_row(const char* help) { return {VersionOption, 0, "version", nullptr, help}; }
 
@@ -56,6 +65,9 @@ std::string options_help(const std::vector<OptionRow>& rows, int column) {
 
 namespace {
 
+// More threads than this are a typing error rather than a machine.
+constexpr long MaxThreads = 4096;
+
 // The argument in which getopt met a bad option. An unknown letter inside a
 // group of short options, as in "-nosym", leaves optind on that argument;
 // anywhere else getopt has moved past it.
@@ -67,6 +79,18 @@ const char* bad_option_argument(int argc, char** argv) {
   if (previous && short_group_with(previous, optopt) && previous[std::strlen(previous) - 1] == optopt) return previous;
   if (optind < argc && short_group_with(argv[optind], optopt)) return argv[optind];
   return previous ? previous : "";
+}
+
+int threads_or_throw(const char* text) {
+  char* end = nullptr;
+  errno = 0;
+  const long n = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || errno != 0 || n < 0 || n > MaxThreads)
+    throw UsageError(std::string("--threads wants a number of threads from 0 to ") + std::to_string(MaxThreads) +
+                     ", not '" + text + "'");
+  if (n > 0) return static_cast<int>(n);
+  const unsigned processors = std::thread::hardware_concurrency();
+  return processors > 0 ? static_cast<int>(std::min<unsigned>(processors, MaxThreads)) : 1;
 }
 
 std::uint64_t byte_size_or_throw(const std::string& what, const char* text) {
@@ -112,6 +136,7 @@ CommandLine parse_command_line(int argc, char** argv, const std::vector<OptionRo
         settings.all_models = std::strcmp(optarg, "all") == 0;
         break;
       case MaxFileSizeOption: settings.max_file_bytes = byte_size_or_throw("--max-file-size", optarg); break;
+      case ThreadsOption: settings.threads = threads_or_throw(optarg); break;
       case HelpOption: line.ask = CommandLine::Help; return line;
       case VersionOption: line.ask = CommandLine::Version; return line;
       case ':': throw UsageError(std::string("option ") + bad_option_argument(argc, argv) + " needs a value");

@@ -30,6 +30,7 @@ enum SharedOption {
   AliasesOption,
   ModelsOption,
   MaxFileSizeOption,
+  ThreadsOption,
   HelpOption,
   VersionOption,
   FirstToolOption = 1100,
@@ -41,6 +42,7 @@ OptionRow nosym_row();
 OptionRow aliases_row();
 OptionRow models_row(const char* help);
 OptionRow max_file_size_row();
+OptionRow threads_row();  // -j N: files scored on N threads
 OptionRow help_row();
 OptionRow version_row(const char* help = "show the version and the form of the potential, and exit");
 
@@ -54,6 +56,9 @@ struct SharedSettings {
   // The most bytes of a structure file: --max-file-size, else
   // $PAIRSCORE_MAX_FILE_SIZE, else the library's default.
   std::uint64_t max_file_bytes = 0;
+  // The threads that read and score the files (--threads); the output is
+  // the same for every number.
+  int threads = 1;
 };
 
 // The options of `rows` as --help lists them, the help of each beginning at

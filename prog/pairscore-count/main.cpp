@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <deque>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/in_order.h"
 #include "common/input_files.h"
 #include "common/options.h"
 #include "common/output_file.h"
@@ -96,6 +98,7 @@ const std::vector<OptionRow> Rows = {
      "potential derived without it (for z-scores)"},
     aliases_row(),
     max_file_size_row(),
+    threads_row(),
     help_row(),
     version_row("show the version and exit"),
 };
@@ -188,21 +191,53 @@ int run_count(const CountOptions& options) {
   read.push_back(options.kinds_path);
   refuse_outputs_over_inputs(outputs, read);
 
-  PairCounter counter(kinds, options.form.min_separation);
-  TermCounter terms;
+  // The counts are whole numbers and the statistics are summed sorted: the
+  // threads' parts add up to what one thread finds, whatever the split.
   const bool show_progress = isatty(STDERR_FILENO);
-  InputFiles inputs(show_progress);
-  Structure structure;
+  const ReadOptions read_options = read_options_of(options.shared);
+  struct CountWorker {
+    InputFiles inputs;
+    Structure structure;
+    PairCounter pairs;
+    TermCounter terms;
+  };
+  struct FileCounted {
+    std::string warnings;
+    bool read = false;
+  };
+  std::deque<CountWorker> counters;
+  for (int w = 0; w < workers_for(options.shared.threads, structures.size()); ++w)
+    counters.push_back({InputFiles(show_progress), Structure{}, PairCounter(kinds, options.form.min_separation), TermCounter{}});
   std::vector<std::string> counted;
-  for (std::size_t k = 0; k < structures.size(); ++k) {
-    if (show_progress) std::fprintf(stderr, "\rpairscore-count: %zu/%zu files", k + 1, structures.size());
-    if (!inputs.read(structures[k], structure, read_options_of(options.shared))) continue;
-    counter.add(structure);
-    if (options.form.has_terms()) terms.add(structure);
-    counted.push_back(structures[k]);
-  }
+  bool unreadable = false;
+  run_in_order(
+      structures.size(), counters,
+      [&](CountWorker& worker, std::size_t k) {
+        CapturedText warnings;
+        worker.inputs.warn_to(warnings.stream());
+        FileCounted file;
+        file.read = worker.inputs.read(structures[k], worker.structure, read_options);
+        if (file.read) {
+          worker.pairs.add(worker.structure);
+          if (options.form.has_terms()) worker.terms.add(worker.structure);
+        }
+        file.warnings = warnings.take();
+        return file;
+      },
+      [&](std::size_t k, FileCounted&& file) {
+        if (show_progress) std::fprintf(stderr, "\rpairscore-count: %zu/%zu files", k + 1, structures.size());
+        put_text(stderr, file.warnings);
+        if (file.read) counted.push_back(structures[k]);
+        else unreadable = true;
+      });
   if (show_progress && !structures.empty()) std::fputc('\n', stderr);
-  if (inputs.read_count() == 0) throw std::runtime_error("no structure could be read; no pair counts written");
+  if (counted.empty()) throw std::runtime_error("no structure could be read; no pair counts written");
+  PairCounter& counter = counters.front().pairs;
+  TermCounter& terms = counters.front().terms;
+  for (std::size_t w = 1; w < counters.size(); ++w) {
+    counter.merge(counters[w].pairs);
+    terms.merge(counters[w].terms);
+  }
 
   if (int pairs = counter.pairs_without_reference(true))
     std::fprintf(stderr,
@@ -213,13 +248,30 @@ int run_count(const CountOptions& options) {
   const std::string text = counter.file_text();
   if (statistics_out) {
     // Each structure again, scored by the potential derived without it.
-    StatisticsBuilder builder(kinds, options.form, counter, terms.counts());
-    StructureReader reader;
-    for (std::size_t k = 0; k < counted.size(); ++k) {
-      if (show_progress) std::fprintf(stderr, "\rpairscore-count: statistics %zu/%zu files", k + 1, counted.size());
-      if (reader.read_file(counted[k], structure, read_options_of(options.shared)).ok()) builder.add(structure);
-    }
+    struct StatisticsWorker {
+      StatisticsWorker(const KindMapTable& kinds, const PotentialForm& form, const PairCounter& all,
+                       const TermCounts& all_terms)
+          : builder(kinds, form, all, all_terms) {}
+      StructureReader reader;
+      Structure structure;
+      StatisticsBuilder builder;
+    };
+    std::deque<StatisticsWorker> builders;
+    for (int w = 0; w < workers_for(options.shared.threads, counted.size()); ++w)
+      builders.emplace_back(kinds, options.form, counter, terms.counts());
+    run_in_order(
+        counted.size(), builders,
+        [&](StatisticsWorker& worker, std::size_t k) {
+          if (worker.reader.read_file(counted[k], worker.structure, read_options).ok())
+            worker.builder.add(worker.structure);
+          return k;
+        },
+        [&](std::size_t k, std::size_t&&) {
+          if (show_progress) std::fprintf(stderr, "\rpairscore-count: statistics %zu/%zu files", k + 1, counted.size());
+        });
     if (show_progress) std::fputc('\n', stderr);
+    StatisticsBuilder& builder = builders.front().builder;
+    for (std::size_t w = 1; w < builders.size(); ++w) builder.merge(builders[w].builder);
     const ResidueStatistics statistics = builder.finish(file_name_of(options.shared.output_path), text);
     std::fputs(statistics_file_text(statistics).c_str(), statistics_out->stream());
   }
@@ -237,7 +289,7 @@ int run_count(const CountOptions& options) {
     form_out->commit();
   }
   if (statistics_out) statistics_out->commit();
-  return inputs.exit_status();
+  return unreadable ? ExitUnreadableInput : ExitOk;
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // pairscore-interface: the energy between the partners of a complex, per
 // pair of chains (or groups of chains) and model, as a table.
 #include <cstdio>
+#include <deque>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "common/in_order.h"
 #include "common/input_files.h"
 #include "common/options.h"
 #include "common/output_file.h"
@@ -52,6 +54,7 @@ const std::vector<OptionRow> Rows = {
     nosym_row(),
     aliases_row(),
     max_file_size_row(),
+    threads_row(),
     help_row(),
     version_row(),
 };
@@ -96,6 +99,7 @@ std::optional<InterfaceOptions> parse_options(int argc, char** argv) {
 struct Tables {
   std::FILE* interfaces;
   std::FILE* residues;  // null without --residues
+  std::FILE* warnings;
   bool contacts_only = false;
 };
 
@@ -148,7 +152,7 @@ bool write_model(const std::string& name, const Structure& model, const Interfac
   for (const InterfaceSides& groups : options.groups) {
     const std::string missing = groups.missing_in(model);
     if (!missing.empty()) {
-      std::fprintf(stderr, "pairscore-interface: warning: %s (model %d) has no chain %s; no row for -g %s:%s\n",
+      std::fprintf(out.warnings, "pairscore-interface: warning: %s (model %d) has no chain %s; no row for -g %s:%s\n",
                    name.c_str(), model.model_number, missing.c_str(), groups.label(0).c_str(),
                    groups.label(1).c_str());
       complete = false;
@@ -158,6 +162,19 @@ bool write_model(const std::string& name, const Structure& model, const Interfac
   }
   return complete;
 }
+
+// What one thread reads and scores with.
+struct InterfaceWorker {
+  InputFiles inputs;
+  Scorer scorer;
+  Structure structure;
+};
+
+// The rows and warnings of one structure file.
+struct FileRows {
+  std::string interfaces, residues, warnings;
+  bool failed = false;
+};
 
 int run_interface(const InterfaceOptions& options) {
   const SharedSettings& shared = options.shared;
@@ -169,27 +186,38 @@ int run_interface(const InterfaceOptions& options) {
   std::vector<std::string> structures = options.structures;
   for (const std::string& list : shared.list_paths) read_list(list, structures);
   refuse_outputs_over_inputs({shared.output_path, options.residues_path}, with_lists(structures, shared.list_paths));
-  const Tables out{output.stream(), residue_output ? residue_output->stream() : nullptr, options.contacts_only};
-  std::fputs(Header, out.interfaces);
-  if (out.residues) std::fputs(ResidueHeader, out.residues);
-  InputFiles inputs;
-  Scorer scorer;
-  Structure structure;
-  for (const std::string& name : structures) {
+  std::fputs(Header, output.stream());
+  if (residue_output) std::fputs(ResidueHeader, residue_output->stream());
+
+  auto interface_file = [&](InterfaceWorker& worker, std::size_t k) {
+    const std::string& name = structures[k];
+    CapturedText interfaces, residues, warnings;
+    const Tables out{interfaces.stream(), residue_output ? residues.stream() : nullptr, warnings.stream(),
+                     options.contacts_only};
+    worker.inputs.warn_to(warnings.stream());
     ReadOptions read_options = read_options_of(shared);
     read_options.each_model = [&](Structure& model) {
       if (const ReadProblem problem = problem_of(model); problem != ReadProblem::None) {
         // Among other models, one with nothing to score is reported as such.
-        if (shared.all_models) inputs.warn_model("pairscore-interface", problem, model.model_number, name);
+        if (shared.all_models) worker.inputs.warn_model("pairscore-interface", problem, model.model_number, name);
         return;
       }
-      if (!write_model(name, model, options, potential, scorer, out)) inputs.note_incomplete();
+      if (!write_model(name, model, options, potential, worker.scorer, out)) worker.inputs.note_incomplete();
     };
-    inputs.read(name, structure, read_options);
-  }
+    worker.inputs.read(name, worker.structure, read_options);
+    return FileRows{interfaces.take(), residues.take(), warnings.take(), worker.inputs.take_failure()};
+  };
+  bool failed = false;
+  std::deque<InterfaceWorker> workers(static_cast<std::size_t>(workers_for(shared.threads, structures.size())));
+  run_in_order(structures.size(), workers, interface_file, [&](std::size_t, FileRows&& file) {
+    put_text(stderr, file.warnings);
+    put_text(output.stream(), file.interfaces);
+    if (residue_output) put_text(residue_output->stream(), file.residues);
+    failed |= file.failed;
+  });
   output.commit();
   if (residue_output) residue_output->commit();
-  return inputs.exit_status();
+  return failed ? ExitUnreadableInput : ExitOk;
 }
 
 }  // namespace

@@ -6,11 +6,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "common/in_order.h"
 #include "common/input_files.h"
 #include "common/options.h"
 #include "common/output_file.h"
@@ -96,6 +98,7 @@ const std::vector<OptionRow> Rows = {
     models_row("first (the default) or all: every model of a file"),
     aliases_row(),
     max_file_size_row(),
+    threads_row(),
     help_row(),
     version_row(),
 };
@@ -229,15 +232,25 @@ std::pair<double, double> colour_range(const ResidueOptions& options, const std:
   return {-largest, largest};
 }
 
-void write_text(const std::string& path, const std::string& text) {
-  std::string out = text;
-  if (path.size() > 3 && path.compare(path.size() - 3, 3, ".gz") == 0) out = gzip(out);
-  OutputFile file(path);
-  std::fwrite(out.data(), 1, out.size(), file.stream());
+// A file one structure gives, made by the thread that scored it and written
+// when the structure's turn comes.
+struct MadeFile {
+  std::string path, bytes;
+};
+using MadeFiles = std::vector<MadeFile>;
+
+void add_file(MadeFiles& files, const std::string& path, std::string text) {
+  if (path.size() > 3 && path.compare(path.size() - 3, 3, ".gz") == 0) text = gzip(text);
+  files.push_back({path, std::move(text)});
+}
+
+void write_file(const MadeFile& made) {
+  OutputFile file(made.path);
+  std::fwrite(made.bytes.data(), 1, made.bytes.size(), file.stream());
   file.commit();
 }
 
-void write_structure(const std::string& path, std::string_view text, const Colouring& colouring, FileFormat format,
+void write_structure(MadeFiles& files, const std::string& path, std::string_view text, const Colouring& colouring, FileFormat format,
                      const ResidueOptions& options, bool statistics, const std::string& provenance) {
   const std::string what =
       std::string(options.energy ? "the pair energy of the atom's residue (pairscore-residues --energy); "
@@ -253,14 +266,14 @@ void write_structure(const std::string& path, std::string_view text, const Colou
     std::optional<std::string> written =
         mmcif_with_quality(text, colouring.values, metrics, colouring.quality, what, software);
     if (!written) throw std::runtime_error("cannot write " + path + ": its input is not valid CIF");
-    write_text(path, *written);
+    add_file(files, path, std::move(*written));
   } else {
-    write_text(path, pdb_with_b_factors(text, colouring.values, what));
+    add_file(files, path, pdb_with_b_factors(text, colouring.values, what));
   }
 }
 
 // The pictures and viewer files of one structure file.
-void write_pictures(const OutputPaths& paths, std::size_t file, const std::string& name, const Colouring& colours,
+void write_pictures(MadeFiles& files, const OutputPaths& paths, std::size_t file, const std::string& name, const Colouring& colours,
                     const ResidueOptions& options, const std::string& provenance) {
   const std::string footer = "pairscore " + std::string(PAIRSCORE_VERSION) + "; potential " + provenance;
   if (!paths.plots[file].empty()) {
@@ -269,21 +282,35 @@ void write_pictures(const OutputPaths& paths, std::size_t file, const std::strin
     plot.quantity = quantity_of(options);
     plot.potential = footer;
     plot.range = options.range;
-    write_text(paths.plots[file], profile_svg(colours.profile, plot));
+    add_file(files, paths.plots[file], profile_svg(colours.profile, plot));
   }
   if (!paths.maps[file].empty())
-    write_text(paths.maps[file], pair_map_svg(colours.map_residues, colours.map_pairs, file_name_of(name), footer));
+    add_file(files, paths.maps[file], pair_map_svg(colours.map_residues, colours.map_pairs, file_name_of(name), footer));
   const auto [low, high] = colour_range(options, colours.residue_values);
   const std::string quantity = "residue " + quantity_of(options);
   if (!paths.pymol[file].empty()) {
     // The script names the structure by its full path, so that it loads from wherever PyMOL starts.
     const std::string structure = absolute_path(paths.structures[file]);
-    write_text(paths.pymol[file], pymol_script(structure, low, high, quantity, footer));
+    add_file(files, paths.pymol[file], pymol_script(structure, low, high, quantity, footer));
   }
   if (!paths.chimerax[file].empty())
-    write_text(paths.chimerax[file],
+    add_file(files, paths.chimerax[file],
                chimerax_attributes(colours.residue_values, "pairscore_value", low, high, quantity, footer));
 }
+
+// What one thread reads and scores with.
+struct ResidueWorker {
+  InputFiles inputs;
+  Scorer scorer;
+  Structure structure;
+};
+
+// What one structure file gives: its rows, warnings and files.
+struct FileOutputs {
+  std::string rows, pairs, warnings;
+  MadeFiles files;
+  bool failed = false;
+};
 
 int run_residues(const ResidueOptions& options) {
   const SharedSettings& shared = options.shared;
@@ -313,11 +340,12 @@ int run_residues(const ResidueOptions& options) {
                "\tcontacts\n",
                pairs_output->stream());
   }
-  InputFiles inputs;
-  Scorer scorer;
-  Structure structure;
-  for (std::size_t file = 0; file < options.structures.size(); ++file) {
+  auto residue_file = [&](ResidueWorker& worker, std::size_t file) {
     const std::string& name = options.structures[file];
+    InputFiles& inputs = worker.inputs;
+    Scorer& scorer = worker.scorer;
+    CapturedText rows, pair_rows, warnings;
+    inputs.warn_to(warnings.stream());
     Colouring colours;
     ReadOptions read_options = read_options_of(shared);
     read_options.records = !options.structure_path.empty();
@@ -339,15 +367,15 @@ int run_residues(const ResidueOptions& options) {
       for (int r = 0; r < model.nresidues; ++r) {
         const auto at = static_cast<std::size_t>(r);
         const std::optional<double>& z = zscores[at];
-        write_tsv_row(out, {name, model.residue_chain[r], model.residue_number[r], model.residue_insertion[r],
+        write_tsv_row(rows.stream(), {name, model.residue_chain[r], model.residue_number[r], model.residue_insertion[r],
                             model.residue_name[r], shortest_text(energies[at]), z ? shortest_text(*z) : "-", number,
                             near_hetero[at] ? "yes" : "no"});
       }
       ResiduePairs residue_pairs;
       if (pair_energies) residue_pairs = scorer.residue_pairs(model, potential);
-      if (pairs_output)
+      if (!options.pairs_path.empty())
         for (const ResiduePairs::Pair& pair : residue_pairs.pairs)
-          write_tsv_row(pairs_output->stream(),
+          write_tsv_row(pair_rows.stream(),
                         {name, number, model.residue_chain[pair.a], model.residue_number[pair.a],
                          model.residue_insertion[pair.a], model.residue_name[pair.a], model.residue_chain[pair.b],
                          model.residue_number[pair.b], model.residue_insertion[pair.b], model.residue_name[pair.b],
@@ -397,15 +425,32 @@ int run_residues(const ResidueOptions& options) {
               {model.residue_chain[r], model.residue_number[r], model.residue_insertion[r], *values[at]});
       }
     };
-    if (!inputs.read(name, structure, read_options) || !colours.scored) continue;
-    if (!paths.structures[file].empty())
-      write_structure(paths.structures[file], inputs.last_text(), colours, inputs.last_result().format, options,
-                      statistics != nullptr, provenance);
-    write_pictures(paths, file, name, colours, options, provenance);
-  }
+    FileOutputs made;
+    if (inputs.read(name, worker.structure, read_options) && colours.scored) {
+      if (!paths.structures[file].empty())
+        write_structure(made.files, paths.structures[file], inputs.last_text(), colours, inputs.last_result().format,
+                        options, statistics != nullptr, provenance);
+      write_pictures(made.files, paths, file, name, colours, options, provenance);
+    }
+    made.rows = rows.take();
+    made.pairs = pair_rows.take();
+    made.warnings = warnings.take();
+    made.failed = inputs.take_failure();
+    return made;
+  };
+  bool failed = false;
+  std::deque<ResidueWorker> workers(
+      static_cast<std::size_t>(workers_for(shared.threads, options.structures.size())));
+  run_in_order(options.structures.size(), workers, residue_file, [&](std::size_t, FileOutputs&& made) {
+    put_text(stderr, made.warnings);
+    put_text(out, made.rows);
+    if (pairs_output) put_text(pairs_output->stream(), made.pairs);
+    for (const MadeFile& file : made.files) write_file(file);
+    failed |= made.failed;
+  });
   if (pairs_output) pairs_output->commit();
   output.commit();
-  return inputs.exit_status();
+  return failed ? ExitUnreadableInput : ExitOk;
 }
 
 }  // namespace

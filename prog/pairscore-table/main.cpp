@@ -1,9 +1,11 @@
 // pairscore-table: one tab-separated row per structure, with what was scored.
 #include <cstdio>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "common/in_order.h"
 #include "common/input_files.h"
 #include "common/options.h"
 #include "common/output_file.h"
@@ -41,6 +43,7 @@ const std::vector<OptionRow> Rows = {
     models_row("first (the default) or all: a row for every model of a file"),
     aliases_row(),
     max_file_size_row(),
+    threads_row(),
     help_row(),
     version_row(),
 };
@@ -71,6 +74,19 @@ std::string part_text(const TableRow& row, Term term) {
   return part ? shortest_text(*part) : "-";
 }
 
+// What one thread reads and scores with.
+struct TableWorker {
+  InputFiles inputs;
+  Scorer scorer;
+  Structure structure;
+};
+
+// The rows and warnings of one structure file.
+struct FileRows {
+  std::string rows, warnings;
+  bool failed = false;
+};
+
 int run_table(const TableOptions& options) {
   const SharedSettings& shared = options.shared;
   const Potential potential = load_default_potential_with_statistics(shared.pooled, Log{});
@@ -83,39 +99,50 @@ int run_table(const TableOptions& options) {
   const std::string counts = pair_counts_of(potential);
   std::FILE* out = output.stream();
   std::fputs(Header, out);
-  InputFiles inputs;
-  Scorer scorer;
-  Structure structure;
-  ReadOptions read_options = read_options_of(shared);
-  read_options.count_models = true;
-  for (const std::string& name : structures) {
+  ReadOptions file_options = read_options_of(shared);
+  file_options.count_models = true;
+
+  auto table_file = [&](TableWorker& worker, std::size_t k) {
+    const std::string& name = structures[k];
+    CapturedText rows, warnings;
+    worker.inputs.warn_to(warnings.stream());
     // A row for each model read, and for a file that cannot be read.
     bool any_row = false;
+    ReadOptions read_options = file_options;
     read_options.each_model = [&](Structure& model) {
       const ReadProblem problem = problem_of(model);
       // Among other models, one with nothing to score is reported in its row and with a warning.
       if (problem != ReadProblem::None && shared.all_models)
-        inputs.warn_model("pairscore-table", problem, model.model_number, name);
-      const TableRow row = table_row(model, problem, read_options, scorer, potential);
+        worker.inputs.warn_model("pairscore-table", problem, model.model_number, name);
+      const TableRow row = table_row(model, problem, read_options, worker.scorer, potential);
       const bool scored = row.problem == ReadProblem::None;
-      write_tsv_row(out, {name, row.status(), scored ? shortest_text(row.total) : "", count_text(row.models),
-                          count_text(row.residues), count_text(row.residues_scored), count_text(row.atoms),
-                          count_text(row.atoms_missing), count_text(row.alternates_skipped),
-                          names_with_counts(row.not_scored),
-                          row.energy_per_residue ? shortest_text(*row.energy_per_residue) : "",
-                          row.zscore ? shortest_text(*row.zscore) : "-", form,
-                          row.residues_aliased ? count_text(*row.residues_aliased) : "-", count_text(row.model),
-                          scored ? shortest_text(row.pair) : "", part_text(row, Term::Burial),
-                          part_text(row, Term::Orientation), part_text(row, Term::Local), counts});
+      write_tsv_row(rows.stream(),
+                    {name, row.status(), scored ? shortest_text(row.total) : "", count_text(row.models),
+                     count_text(row.residues), count_text(row.residues_scored), count_text(row.atoms),
+                     count_text(row.atoms_missing), count_text(row.alternates_skipped),
+                     names_with_counts(row.not_scored),
+                     row.energy_per_residue ? shortest_text(*row.energy_per_residue) : "",
+                     row.zscore ? shortest_text(*row.zscore) : "-", form,
+                     row.residues_aliased ? count_text(*row.residues_aliased) : "-", count_text(row.model),
+                     scored ? shortest_text(row.pair) : "", part_text(row, Term::Burial),
+                     part_text(row, Term::Orientation), part_text(row, Term::Local), counts});
       any_row = true;
     };
-    inputs.read(name, structure, read_options);
+    worker.inputs.read(name, worker.structure, read_options);
     if (!any_row)
-      write_tsv_row(out,
+      write_tsv_row(rows.stream(),
                     {name, "unreadable", "", "", "", "", "", "", "", "", "", "", form, "", "", "", "", "", "", counts});
-  }
+    return FileRows{rows.take(), warnings.take(), worker.inputs.take_failure()};
+  };
+  bool failed = false;
+  std::deque<TableWorker> workers(static_cast<std::size_t>(workers_for(shared.threads, structures.size())));
+  run_in_order(structures.size(), workers, table_file, [&](std::size_t, FileRows&& file) {
+    put_text(stderr, file.warnings);
+    put_text(out, file.rows);
+    failed |= file.failed;
+  });
   output.commit();
-  return inputs.exit_status();
+  return failed ? ExitUnreadableInput : ExitOk;
 }
 
 }  // namespace

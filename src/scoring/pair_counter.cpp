@@ -22,6 +22,12 @@ void PairCounter::add(const Structure& s) {
   });
 }
 
+void PairCounter::merge(const PairCounter& other) {
+  if (other.nkind() != nkind() || other.min_separation_ != min_separation_)
+    throw ArgumentError("PairCounter::merge: the counters count different kinds or separations");
+  for (std::size_t k = 0; k < counts_.values.size(); ++k) counts_.values[k] += other.counts_.values[k];
+}
+
 std::uint64_t PairCounter::reference_count(int i, int b) const {
   std::uint64_t total = 0;
   for (int j = 0; j < nkind(); ++j) {

@@ -103,6 +103,14 @@ void StatisticsBuilder::add(const Structure& s) {
   }
 }
 
+void StatisticsBuilder::merge(const StatisticsBuilder& other) {
+  for (std::size_t t = 0; t < residue_energies_.size(); ++t)
+    residue_energies_[t].insert(residue_energies_[t].end(), other.residue_energies_[t].begin(),
+                                other.residue_energies_[t].end());
+  totals_.insert(totals_.end(), other.totals_.begin(), other.totals_.end());
+  structures_ += other.structures_;
+}
+
 namespace {
 
 // The sum of values in ascending order.

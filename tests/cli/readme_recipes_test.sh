@@ -55,6 +55,14 @@ else
   echo "note: no GNU parallel; its recipe not run"
 fi
 
+recipe=$(readme_block "$source_dir/README.md" "with a few files per thread at most waiting for their turn:")
+check "the threads recipe is in the README" grep -q -- '-j 0 -l -' <<<"$recipe"
+bash -c "$recipe" 2>/dev/null
+check "pairscore-table -j 0: status 2 for the file that is not a structure" test $? = 2
+check "pairscore-table -j 0: the table of one thread" cmp -s table.tsv \
+  <(find models -name '*.pdb' | DATADIR=data build/pairscore-table -l - 2>/dev/null)
+check "pairscore-table -j 0: a header and a row per file" test "$(wc -l <table.tsv)" = 6
+
 # The table's filters: awk, and pandas keeping the models with waters.
 cp "$source_dir/examples/1ejg.pdb" models/with_waters.pdb
 awk 'NR == 1, /^END/ { if (/^END/) exit; print } END {

@@ -1,5 +1,6 @@
 #include "pairscore/scoring/pair_counter.h"
 
+#include "pairscore/io/library_errors.h"
 #include "test_support.h"
 
 namespace pairscore {
@@ -49,6 +50,13 @@ TEST(PairCounter, TheWrittenFileReadsBackUnchangedInAnyOrder) {
   backward.add(parse(b));
   backward.add(parse(a));
   EXPECT_EQ(forward.file_text(), backward.file_text());
+  // Counted in two parts and merged, as threads count.
+  PairCounter first(kinds), second(kinds);
+  first.add(parse(b));
+  second.add(parse(a));
+  first.merge(second);
+  EXPECT_EQ(first.file_text(), forward.file_text());
+  EXPECT_THROW(first.merge(PairCounter(kinds, 3)), ArgumentError);
 
   PairCountTable loaded;
   std::string err = testing::stderr_of([&] { parse_pair_counts(forward.file_text(), "kivex.1", 3, loaded); });

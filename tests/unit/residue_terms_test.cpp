@@ -165,6 +165,11 @@ TEST(ResidueTerms, CountsAddUpInAnyOrderAndReadBack) {
   for (const Structure& s : set) forward.add(s);
   for (auto it = set.rbegin(); it != set.rend(); ++it) backward.add(*it);
   EXPECT_EQ(forward.counts(), backward.counts());
+  // Counted in two parts and merged, as threads count.
+  TermCounter odd, even;
+  for (std::size_t k = 0; k < set.size(); ++k) (k % 2 ? odd : even).add(set[k]);
+  odd.merge(even);
+  EXPECT_EQ(odd.counts(), forward.counts());
   // A structure's own counts, taken out again, leave the others'.
   TermCounts all = forward.counts();
   TermCounter rest;

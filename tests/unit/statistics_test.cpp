@@ -52,6 +52,11 @@ TEST(Statistics, EachStructureIsScoredByThePotentialOfTheOthersToTheBit) {
     }
     const ResidueStatistics stats = builder.finish("", "");
     EXPECT_EQ(stats.structures, 5);
+    // Scored in two parts, the second part first, and merged, as threads score.
+    StatisticsBuilder head(kinds, form, all), tail(kinds, form, all);
+    for (std::size_t k = 0; k < structures.size(); ++k) (k < 2 ? head : tail).add(structures[k]);
+    tail.merge(head);
+    EXPECT_EQ(statistics_file_text(tail.finish("", "")), statistics_file_text(stats)) << form_summary(form);
     long long residues = 0;
     for (const ResidueStatistics::Residue& type : stats.residues) residues += type.count;
     long long scored = 0;  // the residues of the 20 with a scored atom

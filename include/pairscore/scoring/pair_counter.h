@@ -22,6 +22,10 @@ class PairCounter {
   PairCounter(PairCounter&&) noexcept;
 
   void add(const Structure& structure);
+  // Adds the counts of another counter of the same kinds and separation (a
+  // part of the set counted elsewhere, on another thread): whole numbers, so
+  // the sums are those of one counter that read every structure.
+  void merge(const PairCounter& other);
 
   int nkind() const { return counts_.kinds(); }
   std::uint64_t count(int i, int j, int b) const { return counts_.at(i, j, b); }

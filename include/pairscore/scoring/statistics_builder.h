@@ -31,6 +31,10 @@ class StatisticsBuilder {
 
   // Scores a structure of the set with the potential derived without it.
   void add(const Structure& structure);
+  // Takes in the structures another builder of the same set has scored (a
+  // part of the set scored elsewhere); finish() does not depend on how the
+  // set was split.
+  void merge(const StatisticsBuilder& other);
 
   // The statistics, bound to the pair-count file they were made with (its
   // name and text: see ResidueStatistics::stamp); sums are taken over the

@@ -19,6 +19,8 @@ class TermCounter {
   TermCounter(TermCounter&&) noexcept;
 
   void add(const Structure& structure);
+  // Adds the counts of another counter (a part of the set counted elsewhere).
+  void merge(const TermCounter& other) { counts_.add(other.counts_); }
   // The counts of one structure alone (the counter's own sums unchanged).
   TermCounts counts_of(const Structure& structure);
 
