@@ -2,25 +2,17 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <unordered_map>
 #include <utility>
 
 #include "ordered_sum.h"
 #include "pair_cells.h"
-#include "pair_search.h"
-#include "term_geometry.h"
+#include "scorer_parts.h"
 
 namespace pairscore {
 
 namespace {
 
 constexpr double CloseContactDistance = 2.0;
-
-// The table entry of the pair of atoms i and j at distance bin `bin`, widened to double.
-double pair_entry(const Structure& s, const ScoringTables& tables, int i, int j, int bin) {
-  return static_cast<double>(
-      tables.energies.at(tables.kinds.kind_of_type[s.atom_type[i]], tables.kinds.kind_of_type[s.atom_type[j]], bin));
-}
 
 void warn_close_contacts(const Structure& s, int i, const PairHits& hits, const Log& log) {
   for (int h = 0; h < hits.count; ++h) {
@@ -29,31 +21,6 @@ void warn_close_contacts(const Structure& s, int i, const PairHits& hits, const 
     log.write("warning! atoms %s-%s, %s-%s too close: %.1f\n", s.residue_name[s.atom_residue[i]].c_str(),
               s.atom_name[i].c_str(), s.residue_name[s.atom_residue[j]].c_str(), s.atom_name[j].c_str(),
               hits.distance[h]);
-  }
-}
-
-}  // namespace
-
-struct Scorer::Workspace {
-  PairSearch search;
-  std::vector<int> first_offset, second_offset;
-  std::vector<float> entries;
-  TermGeometry terms;
-};
-
-namespace {
-
-// visit(term, item, entry) for every item of the terms the tables have, term
-// by term in their order, each term's items in theirs.
-template <typename Visit>
-void for_each_term_item(const Structure& s, const ScoringTables& tables, TermGeometry& geometry, Visit&& visit) {
-  if (!tables.terms) return;
-  geometry.prepare(s);
-  for (int t = 0; t < TermCount; ++t) {
-    const Term term = static_cast<Term>(t);
-    if (!tables.terms->has(term)) continue;
-    const float* energy = tables.terms->of(term);
-    for (const TermItem& item : geometry.items(term)) visit(term, item, static_cast<double>(energy[item.cell]));
   }
 }
 
@@ -210,78 +177,6 @@ ResiduePairs Scorer::residue_pairs(const Structure& s, const ScoringTables& tabl
   for_each_term_item(s, tables, work_->terms,
                      [&](Term, const TermItem& item, double entry) { cells.at(item.first, item.second).energy += entry; });
   cells.sort();
-  return result;
-}
-
-ChainInterfaces Scorer::chain_interfaces(const Structure& structure, const Potential& potential) {
-  return chain_interfaces(structure, potential.tables());
-}
-
-ChainInterfaces Scorer::chain_interfaces(const Structure& s, const ScoringTables& tables) {
-  ChainIndex index = index_chains(s);
-  ChainInterfaces result;
-  result.chains = std::move(index.chains);
-  result.chain_of_residue = std::move(index.of_residue);
-  result.chain_residues.resize(result.chains.size());
-  for (int r = 0; r < s.nresidues; ++r)
-    result.chain_residues[static_cast<std::size_t>(result.chain_of_residue[static_cast<std::size_t>(r)])].push_back(r);
-  const auto nresidues = static_cast<std::uint64_t>(s.nresidues);
-  using Pair = ChainInterfaces::Pair;
-  // Each pair of chains met, and each residue's share in it, by pair *
-  // residues + residue.
-  PairCells<Pair> pairs(result.pairs, result.chains.size());
-  std::unordered_map<std::uint64_t, std::size_t> share_of;
-  auto share = [&](Pair& pair, int residue) -> Pair::Residue& {
-    const auto index = static_cast<std::uint64_t>(&pair - result.pairs.data());
-    const auto [at, added] = share_of.try_emplace(index * nresidues + static_cast<std::uint64_t>(residue),
-                                                  pair.residues.size());
-    if (added) pair.residues.push_back({residue, 0.0, false});
-    return pair.residues[at->second];
-  };
-  // Far enough for the contacts too; beyond the form's cut-off the entries are 0.
-  const PairRule rule{tables.form.min_separation, std::max(tables.form.max_distance, ContactDistance)};
-  const int scored_bins = tables.form.scored_bins();
-  work_->search.for_each_pair(s, rule, [&](int i, int j, double d, int bin) {
-    const int ri = s.atom_residue[i], rj = s.atom_residue[j];
-    const std::int64_t a = result.chain_of_residue[static_cast<std::size_t>(ri)];
-    const std::int64_t b = result.chain_of_residue[static_cast<std::size_t>(rj)];
-    if (a == b) return;
-    Pair& pair = pairs.at(a, b);
-    if (d < ContactDistance) {
-      ++pair.contacts;
-      share(pair, ri).in_contact = true;
-      share(pair, rj).in_contact = true;
-    }
-    if (bin >= scored_bins) return;
-    const double entry = pair_entry(s, tables, i, j, bin);
-    pair.energy += entry;
-    ++pair.scored_pairs;
-    share(pair, ri).energy += 0.5 * entry;
-    share(pair, rj).energy += 0.5 * entry;
-  });
-  // Of the terms, the orientation pairs across two chains, as in interface().
-  for_each_term_item(s, tables, work_->terms, [&](Term term, const TermItem& item, double entry) {
-    const std::int64_t a = result.chain_of_residue[static_cast<std::size_t>(item.first)];
-    const std::int64_t b = result.chain_of_residue[static_cast<std::size_t>(item.second)];
-    if (term != Term::Orientation || a == b) return;
-    Pair* pair = pairs.find(a, b);
-    if (!pair) return;  // no atom pair within reach: no interface row either
-    pair->energy += entry;
-    share(*pair, item.first).energy += 0.5 * entry;
-    share(*pair, item.second).energy += 0.5 * entry;
-  });
-  // Only the pairs of chains with a scored pair between them, as chain_energies finds them.
-  pairs.sort();
-  std::erase_if(result.pairs, [](const Pair& pair) { return pair.scored_pairs == 0; });
-  for (Pair& pair : result.pairs) {
-    std::sort(pair.residues.begin(), pair.residues.end(),
-              [](const Pair::Residue& x, const Pair::Residue& y) { return x.residue < y.residue; });
-    for (const Pair::Residue& residue : pair.residues) {
-      if (!residue.in_contact) continue;
-      const bool side_a = result.chain_of_residue[static_cast<std::size_t>(residue.residue)] == pair.a;
-      ++(side_a ? pair.residues_a : pair.residues_b);
-    }
-  }
   return result;
 }
 

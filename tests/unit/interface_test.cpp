@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "pairscore/potential/potential.h"
@@ -120,11 +121,30 @@ TEST_P(InterfaceTest, GroupsMergeTheirChains) {
 // One pass over the pairs gives every pair of chains exactly what the
 // interface of the two chains gives, to the bit, and the pairs of chains
 // that the chain split has.
+// Ten chains of one to four residues crowded into a box of 18 A: residues
+// that meet several other chains at once, in turns.
+Structure crowded_chains() {
+  std::mt19937 random(35);
+  std::uniform_real_distribution<double> coordinate(0.0, 18.0);
+  const char* names[] = {"ALA", "LEU", "SER", "LYS", "ASP", "PHE"};
+  std::string text;
+  for (int chain = 0; chain < 10; ++chain)
+    for (int residue = 1; residue <= 1 + chain % 4; ++residue)
+      for (const char* atom : {"N", "CA", "C", "O", "CB"}) {
+        const double x = coordinate(random), y = coordinate(random), z = coordinate(random);
+        text += testing::atom_line(atom, names[(chain + residue) % 6], residue, x, y, z, static_cast<char>('A' + chain));
+      }
+  return testing::parse(text);
+}
+
 TEST_P(InterfaceTest, EveryChainPairFromOnePassIsItsInterface) {
   StructureReader reader;
-  Structure s;
-  for (const std::string& file : structures_with_chains()) {
-    if (!reader.read_file(file, s).ok()) continue;
+  std::vector<std::string> files = structures_with_chains();
+  files.push_back("crowded chains");
+  for (const std::string& file : files) {
+    Structure s;
+    if (file == "crowded chains") s = crowded_chains();
+    else if (!reader.read_file(file, s).ok()) continue;
     const ChainInterfaces all = scorer.chain_interfaces(s, potential);
     const std::vector<InterfaceSides> expected = chain_pairs_in_contact(scorer.chain_energies(s, potential));
     ASSERT_EQ(all.pairs.size(), expected.size()) << file;
@@ -180,6 +200,23 @@ TEST_P(InterfaceTest, ManyChainsSplitIntoThePairsFound) {
   EXPECT_EQ(all.pairs[123].contacts, 1);
   EXPECT_EQ(all.pairs[123].residues_a + all.pairs[123].residues_b, 2);
   EXPECT_EQ(all.pairs[123].energy, split.cells[123].energy);
+}
+
+// Beyond the residues whose numbers ride in a table cell (about 260,000 with
+// the shipped kinds), the pairs are taken one by one: the same interfaces.
+TEST_P(InterfaceTest, MoreResiduesThanACellHoldsGiveTheSameInterfaces) {
+  const Structure s = paired_chains(140000);
+  const ChainEnergies split = scorer.chain_energies(s, potential);
+  const ChainInterfaces all = scorer.chain_interfaces(s, potential);
+  ASSERT_EQ(all.pairs.size(), 140000u);
+  ASSERT_EQ(split.cells.size(), 140000u);
+  for (std::size_t k : {std::size_t{0}, std::size_t{76543}, std::size_t{139999}}) {
+    EXPECT_EQ(all.pairs[k].a, split.cells[k].a);
+    EXPECT_EQ(all.pairs[k].b, split.cells[k].b);
+    EXPECT_EQ(all.pairs[k].energy, split.cells[k].energy);
+    EXPECT_EQ(all.pairs[k].contacts, 1);
+    EXPECT_EQ(all.pairs[k].residues.size(), 2u);
+  }
 }
 
 TEST(InterfaceSides, ReadAndRefused) {

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pairscore/potential/distance_bins.h"
 #include "pairscore/structure/structure.h"
 
 namespace pairscore {
@@ -42,6 +43,9 @@ struct ChainEnergies {
 
 // Atoms closer than this across an interface are in contact.
 constexpr double ContactDistance = 5.0;
+// A pair is a contact exactly when its distance bin is below this one (the
+// bin is the whole part of twice the distance, and doubling is exact).
+constexpr int ContactBins = static_cast<int>(ContactDistance / BinWidth);
 
 // The interface between two sides of a structure: sides given residue by
 // residue (0 or 1, -1 for a residue on neither side).
