@@ -26,6 +26,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "folder_files.h"
@@ -39,7 +40,9 @@
 #include "pairscore/potential/potential.h"
 #include "pairscore/scoring/scorer.h"
 #include "pairscore/structure/structure_reader.h"
+#include "baseline.h"
 #include "synthetic.h"
+#include "timing.h"
 
 extern char** environ;
 namespace fs = std::filesystem;
@@ -49,22 +52,9 @@ namespace {
 
 int repeats = 5;
 
-double seconds_of(const std::function<void()>& work) {
-  auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median_of(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-double median_seconds(const std::function<void()>& work, int runs) {
-  std::vector<double> times;
-  for (int k = 0; k < runs; ++k) times.push_back(seconds_of(work));
-  return median_of(times);
-}
+using bench::median_of;
+using bench::median_seconds;
+using bench::seconds_of;
 
 void report(const std::string& what, double fast, double plain) {
   std::printf("%-52s fast %10.3f ms   plain %10.3f ms   plain/fast %6.1f\n", what.c_str(), fast * 1e3, plain * 1e3,
@@ -183,6 +173,42 @@ void complexes_and_models(const fs::path& structures, const fs::path& work) {
                 runs.plain * 1e3, runs.ratio);
   } else {
     std::printf("%-52s skipped: %s not found\n", "complexes", complexes.string().c_str());
+  }
+  // Many chains in one file: 4AT1's four chains copied fifteen times, 45 A
+  // apart on a grid, under 60 chain names; every pair of chains from one pass.
+  const fs::path large = structures / "realworld" / "emboss-test__4at1.ent";
+  if (fs::is_regular_file(large)) {
+    const std::string ids = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::vector<std::string> atoms;
+    std::string chains;
+    std::ifstream in(large);
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("ATOM", 0) == 0 && line.size() >= 54) {
+        atoms.push_back(line);
+        if (chains.find(line[21]) == std::string::npos) chains += line[21];
+      }
+    const fs::path many = work / "many_chains.pdb";
+    std::ofstream out(many);
+    std::size_t name = 0;
+    for (int copy = 0; copy < 15; ++copy)
+      for (char chain : chains) {
+        for (const std::string& line : atoms) {
+          if (line[21] != chain) continue;
+          char moved[20];
+          std::snprintf(moved, sizeof moved, "%8.3f%8.3f", std::stod(line.substr(30, 8)) + 45.0 * (copy % 4),
+                        std::stod(line.substr(38, 8)) + 45.0 * (copy / 4 % 4));
+          out << line.substr(0, 21) << ids[name % ids.size()] << line.substr(22, 8) << moved << line.substr(46) << "\n";
+        }
+        out << "TER\n";
+        ++name;
+      }
+    out.close();
+    const PairedRuns runs =
+        paired_commands({"build/pairscore", many.string()}, {"build/pairscore-interface", many.string()}, "data", work,
+                        [](const std::string&, const std::string&) { return true; });
+    std::printf("%-52s pairscore %6.1f ms   interface %6.1f ms   interface/pairscore %5.2f (paired)\n",
+                ("many chains (" + std::to_string(name) + ", " + std::to_string(15 * atoms.size()) + " atoms)").c_str(),
+                runs.fast * 1e3, runs.plain * 1e3, runs.ratio);
   }
   // One model of about 25 residues (200 atoms), repeated with its model number.
   const std::string model = bench::synthetic_pdb(200, 7);
@@ -353,6 +379,56 @@ void pair_loop_floor(const std::string& what, const std::vector<std::string>& fi
               exact_floor * per_pair, scoring * per_pair);
 }
 
+// pairscore-table on 1, 2, 4 and 8 threads (as far as the processors go) over
+// 10,000 small real structures (the sets repeated), every processor allowed:
+// the tables must be identical; the throughput against one thread.
+void table_threads(const fs::path& structures, const std::vector<std::string>& small,
+                   const std::vector<std::string>& decoys, const fs::path& work) {
+  std::vector<std::string> set = small;
+  set.insert(set.end(), decoys.begin(), decoys.end());
+  for (const std::string& file : bench::files_in(structures / "models-casp12"))
+    if (fs::path(file).extension() == ".pdb") set.push_back(file);
+  const fs::path list = work / "threads.list";
+  {
+    std::ofstream out(list);
+    for (std::size_t k = 0; k < 10000; ++k) out << set[k % set.size()] << "\n";
+  }
+  cpu_set_t pinned, every;
+  sched_getaffinity(0, sizeof pinned, &pinned);
+  CPU_ZERO(&every);
+  const int processors = static_cast<int>(std::thread::hardware_concurrency());
+  for (int cpu = 0; cpu < processors; ++cpu) CPU_SET(cpu, &every);
+  sched_setaffinity(0, sizeof every, &every);
+  std::vector<int> counts;
+  for (int n : {1, 2, 4, 8})
+    if (n <= processors) counts.push_back(n);
+  std::vector<std::vector<double>> times(counts.size());
+  std::string first_table;
+  bool same = true;
+  // The files into the page cache first.
+  run_program({"build/pairscore-table", "-j", std::to_string(counts.back()), "-l", list.string()}, "data",
+              (work / "threads.out").string());
+  for (int round = 0; round < std::max(3, repeats / 2); ++round)
+    for (std::size_t c = 0; c < counts.size(); ++c) {
+      const std::string out = (work / "threads.out").string();
+      times[c].push_back(run_program({"build/pairscore-table", "-j", std::to_string(counts[c]), "-l", list.string()},
+                                     "data", out).first);
+      const std::string table = read_file_bytes(out).value_or("");
+      if (first_table.empty()) first_table = table;
+      same = same && table == first_table;
+    }
+  sched_setaffinity(0, sizeof pinned, &pinned);
+  for (std::size_t c = 0; c < counts.size(); ++c) {
+    std::vector<double> speedups;
+    for (std::size_t r = 0; r < times[c].size(); ++r) speedups.push_back(times[0][r] / times[c][r]);
+    const double speedup = median_of(speedups);
+    std::printf("%-52s %8.1f ms   %6.0f files/s   %5.2f x one thread (%.2f N)\n",
+                ("pairscore-table -j " + std::to_string(counts[c]) + ", 10,000 small structures").c_str(),
+                median_of(times[c]) * 1e3, 10000 / median_of(times[c]), speedup, speedup / counts[c]);
+  }
+  if (!same) std::printf("%-52s THE TABLES DIFFER\n", "pairscore-table -j N");
+}
+
 void report_paired(const std::string& what, const PairedRuns& runs) {
   std::printf("%-52s fast %10.3f ms   plain %10.3f ms   plain/fast %6.1f (paired)\n", what.c_str(), runs.fast * 1e3,
               runs.plain * 1e3, runs.ratio);
@@ -370,7 +446,7 @@ int main(int argc, char** argv) {
   bool skip_plain_100k = false;
   int cpu = sched_getcpu();
   fs::path structures = "../shared/structures";
-  std::string only;  // one section: start-up, synthetic, complexes, potentials, real, floor or mmcif
+  std::string only;  // one section: start-up, synthetic, complexes, potentials, real, baseline, threads, floor or mmcif
   for (int k = 1; k < argc; ++k) {
     if (std::strcmp(argv[k], "--structures") == 0 && k + 1 < argc) structures = argv[++k];
     if (std::strcmp(argv[k], "--repeat") == 0 && k + 1 < argc) repeats = std::max(1, std::atoi(argv[++k]));
@@ -417,6 +493,13 @@ int main(int argc, char** argv) {
     char what[100];
     std::snprintf(what, sizeof what, "start-up, %s (%.1f MB)", label.c_str(), megabytes);
     report_paired(what, paired_runs(fast_binary, plain_binary, {}, dir, work));
+  }
+  if (wants("start-up")) {
+    const double floor = bench::startup_floor("data", repeats);
+    std::vector<double> process;
+    for (int k = 0; k < repeats; ++k) process.push_back(run_program({fast_binary}, "data", (work / "start.out").string()).first);
+    std::printf("%-52s floor %8.3f ms   process %6.3f ms   process/floor %5.2f\n", "start-up as a process", floor * 1e3,
+                median_of(process) * 1e3, median_of(process) / floor);
   }
   {
     auto bytes = read_file_bytes("data/kivex.1");
@@ -529,14 +612,26 @@ int main(int argc, char** argv) {
     const std::string name = fs::path(file).filename().string();
     if (name.rfind("decoy", 0) == 0 || name == "native.pdb") decoys.push_back(file);
   }
+  // A batch as a ranking run has it: several hundred small structures in one process.
+  std::vector<std::string> batch;
+  while (batch.size() < 600) {
+    batch.insert(batch.end(), small.begin(), small.end());
+    batch.insert(batch.end(), decoys.begin(), decoys.end());
+  }
+  if (wants("baseline")) {
+    std::printf("\n");
+    outputs_agree = bench::plain_against_literal("data", {{"4AT1", {large.string()}},
+                                                          {"decoys (" + std::to_string(decoys.size()) + ")", decoys},
+                                                          {"batch of " + std::to_string(batch.size()), batch}},
+                                                 repeats) &&
+                    outputs_agree;
+  }
+  if (wants("threads")) {
+    std::printf("\n");
+    table_threads(structures, small, decoys, work);
+  }
   if (wants("real")) {
     paired("decoys-small/ and bundled decoys (" + std::to_string(decoys.size()) + "), one process", decoys);
-    // A batch as a ranking run has it: several hundred small structures in one process.
-    std::vector<std::string> batch;
-    while (batch.size() < 600) {
-      batch.insert(batch.end(), small.begin(), small.end());
-      batch.insert(batch.end(), decoys.begin(), decoys.end());
-    }
     paired("batch of " + std::to_string(batch.size()) + " (train/ small and decoys, repeated), one process", batch);
     std::printf("%-52s %.1f MB\n", "peak memory, pairscore on 4AT1",
                 peak_memory_of(self, {fast_binary, large.string()}, "data", work) / 1024.0);

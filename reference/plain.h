@@ -13,8 +13,8 @@ namespace pairscore::plain {
 // False when the file cannot be opened.
 bool read_structure(const std::string& path, Structure& structure, const Log& log = {});
 
-// fgets and sscanf "%lf", one number after another; builds the energies with pow and
-// log evaluated for every cell, in the given form. False when the file cannot be opened.
+// fgets and strtod, one number after another; builds the energies with a pow
+// per bin and a log per cell, in the given form. False when the file cannot be opened.
 bool load_pair_potential(const std::string& path, int nkind, bool pooled, PairPotentialTable& potential,
                          const PotentialForm& form = {});
 

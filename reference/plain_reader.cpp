@@ -83,12 +83,13 @@ bool load_pair_potential(const std::string& path, int nkind, bool pooled, PairPo
       if (!std::fgets(row.data(), 6000, file)) break;
       const char* p = row.data();
       for (int j = 0; j < nkind; ++j) {
-        double value = 0;
-        int used = 0;
-        if (std::sscanf(p, "%lf%n", &value, &used) == 1)
-          p += used;
-        else
-          value = 0;
+        char* next = nullptr;
+        const double value = std::strtod(p, &next);
+        if (next == p) {
+          at(i, j, b) = 0;
+          continue;
+        }
+        p = next;
         at(i, j, b) = value;
       }
     }
@@ -96,21 +97,25 @@ bool load_pair_potential(const std::string& path, int nkind, bool pooled, PairPo
   if (std::fgets(header, sizeof header, file))
     for (int b = 0; b < DistanceBinCount && std::fgets(row.data(), 6000, file); ++b) {
       const char* p = row.data();
-      double value;
-      int used = 0;
-      for (int j = 0; j < nkind && std::sscanf(p, "%lf%n", &value, &used) == 1; ++j) p += used;
+      char* next = nullptr;
+      for (int j = 0; j < nkind; ++j, p = next) {
+        std::strtod(p, &next);
+        if (next == p) break;
+      }
     }
   std::fclose(file);
   if (pooled)
     for (int b = 0; b < DistanceBinCount; ++b)
       for (int i = 0; i < nkind; ++i)
         for (int j = i + 1; j < nkind; ++j) at(i, j, b) = at(j, i, b) = at(i, j, b) + at(j, i, b);
+  // The reference's shape depends on the bin only.
+  double shape[DistanceBinCount];
+  for (int b = 0; b < DistanceBinCount; ++b) shape[b] = std::pow(0.5 * (b + 0.5) / 14.75, 1.61);
   for (int i = 0; i < nkind; ++i)
     for (int j = 0; j < nkind; ++j)
       for (int b = 0; b < DistanceBinCount; ++b) {
         double n = at(i, j, b), n_ref = at(i, j, DistanceBinCount - 1);
-        double r_b = 0.5 * (b + 0.5);
-        double expected = std::pow(r_b / 14.75, 1.61) * n_ref;
+        double expected = shape[b] * n_ref;
         double e = 0.1;
         if (lambda == 0 && n != 0) e = -0.01 * std::log(n / expected);
         if (lambda != 0 && (n != 0 || expected != 0)) e = -0.01 * std::log((n + lambda * expected) / ((1 + lambda) * expected));
