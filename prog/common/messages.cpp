@@ -1,6 +1,9 @@
 #include "common/messages.h"
 
 #include <cstdlib>
+#include <optional>
+
+#include "common/installed_potential.h"
 
 namespace pairscore {
 
@@ -9,8 +12,10 @@ std::string companion_stop_line(const char* tool, const PotentialError& error) {
   const char* directory = std::getenv("DATADIR");
   const std::string where = directory ? "the potential is read from $DATADIR, '" + std::string(directory) + "'"
                                       : "DATADIR is not set, so the potential is read from the current directory";
+  const std::optional<std::string> installed = installed_potential();
   return std::string(tool) + ": cannot open " + error.path + " (" + where +
-         "; set DATADIR to a directory of amino.dat and kivex.1, such as " PAIRSCORE_INSTALLED_DATA ")\n";
+         "; set DATADIR to a directory of amino.dat and kivex.1" +
+         (installed ? ", such as the installed potential " + *installed : std::string()) + ")\n";
 }
 
 std::string read_warning_line(const ReadResult& result, const std::string& path) {

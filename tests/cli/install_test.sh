@@ -30,6 +30,12 @@ installed=$(DATADIR="$prefix/share/pairscore" ${PAIRSCORE_EMULATOR:-} "$prefix/b
 built=$(DATADIR=data ${PAIRSCORE_EMULATOR:-} "$build/pairscore" examples/1ejg.pdb)
 check "the installed program with the installed potential scores as the build does" test "$installed" = "$built" -a -n "$installed"
 
+# Without a potential where they look, the installed tools name the one installed with them.
+(cd "$work" && env -u DATADIR ${PAIRSCORE_EMULATOR:-} "$prefix/bin/pairscore-table" "$OLDPWD/examples/1ejg.pdb") \
+  >/dev/null 2>"$work/err"
+check "the installed tools name the installed potential" test "$(cat "$work/err")" = \
+  "pairscore-table: cannot open amino.dat (DATADIR is not set, so the potential is read from the current directory; set DATADIR to a directory of amino.dat and kivex.1, such as the installed potential $prefix/share/pairscore)"
+
 # The Python module, where it is built, imports from where it was installed.
 if [[ -n "${PAIRSCORE_PYTHON:-}" ]]; then
   site=$(echo "$prefix"/lib/python3*/dist-packages)
@@ -38,6 +44,10 @@ if [[ -n "${PAIRSCORE_PYTHON:-}" ]]; then
     'import sys, pairscore; print("%f" % pairscore.Potential(sys.argv[1]).score_file(sys.argv[2]))' \
     "$prefix/share/pairscore" "$OLDPWD/examples/1ejg.pdb")
   check "the installed module scores as the program does" test "examples/1ejg.pdb $from_python" = "$built"
+  default=$(cd "$work" && env -u DATADIR PYTHONPATH=$site "$PAIRSCORE_PYTHON" -c \
+    'import pairscore; print(pairscore.Potential.default(refined=True))')
+  check "its Potential.default() is the potential installed with it, found from the module's own file" \
+    test "$default" = "<pairscore.Potential $prefix/share/pairscore/refined/kivex.1, 167 kinds, form min-separation=3;max-distance=12;pseudocount=1, pooled>"
 fi
 
 for page in man/*.1; do

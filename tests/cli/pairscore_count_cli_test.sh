@@ -77,8 +77,8 @@ check "an unreadable kind map: status 1" test $? = 1 -a "$(cat "$work/err")" = \
   "pairscore-count: cannot read the atom-kind map missing.dat"
 env DATADIR="$work/nowhere" "$count" ala_gly.pdb >/dev/null 2>"$work/err"
 check "no kind map where DATADIR points: status 1, where it looked and how to point it elsewhere" test $? = 1 -a \
-  "$(sed -E 's/such as .*\)/such as ...)/' "$work/err")" = \
-  "pairscore-count: cannot open $work/nowhere/amino.dat (the potential is read from \$DATADIR, '$work/nowhere'; set DATADIR to a directory of amino.dat and kivex.1, such as ...)"
+  "$(cat "$work/err")" = \
+  "pairscore-count: cannot open $work/nowhere/amino.dat (the potential is read from \$DATADIR, '$work/nowhere'; set DATADIR to a directory of amino.dat and kivex.1)"
 "$count" -k potential/amino.dat -o "$work/no/such/dir/out" missing.pdb 2>"$work/err"
 check "an output into a missing directory: status 3 and why, before any structure is read" test $? = 3 -a \
   "$(cat "$work/err")" = "pairscore-count: cannot write $work/no/such/dir/out: No such file or directory"
