@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds pairscore and runs every test, then builds it again with
+# Builds pairscore and runs every test, builds the Debian packages and tries
+# them out on this machine (installed, used, removed), then builds it again with
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs every test on that
 # build too, runs the unit tests (threads among them) under ThreadSanitizer,
 # and last cross-compiles it for aarch64 and runs every test there
@@ -36,6 +37,9 @@ stage "release build and tests"
 configure -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure --timeout 900 -j"$jobs"
+
+stage "Debian packages: built, checked by lintian, installed, used and removed"
+bash tests/debian/package_test.sh . build/pairscore "$jobs"
 
 stage "sanitizer build (address, undefined) and tests"
 configure -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAIRSCORE_SANITIZE=ON -DPAIRSCORE_BENCH=OFF

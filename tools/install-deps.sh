@@ -12,6 +12,7 @@
 #                                   and munge (the Slurm recipe); pybind11, NumPy, SciPy, pytest
 #                                   and gemmi's Python module (the Python module and its tests);
 #                                   venv, pip, setuptools and wheel (pip install . offline);
+#                                   debhelper, dh-python and lintian (the Debian packages);
 #                                   rsvg-convert, PIL and the DejaVu fonts (the plots' tests,
 #                                   which render them); pandas (the README's recipes); PyMOL
 #                                   (the test that renders the PyMOL script);
@@ -24,6 +25,7 @@ if [[ ${1:-} == --check ]]; then
              python3 slurmctld slurmd slurm-client munge
              python3-dev pybind11-dev python3-pybind11 python3-venv python3-pip python3-setuptools python3-wheel python3-numpy python3-scipy python3-pytest python3-gemmi gemmi
              librsvg2-bin python3-pil fonts-dejavu-core python3-pandas pymol
+             build-essential debhelper dh-python lintian
              g++-aarch64-linux-gnu qemu-user zlib1g-dev:arm64 libgtest-dev:arm64)
   # The arm64 packages come through multiarch (the update below then fetches their lists).
   dpkg --print-foreign-architectures | grep -qx arm64 || dpkg --add-architecture arm64
