@@ -39,7 +39,10 @@ cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure --timeout 900 -j"$jobs"
 
 stage "Debian packages: built, checked by lintian, installed, used and removed"
-bash tests/debian/package_test.sh . build/pairscore "$jobs"
+# Exit status 77: it cannot run on this machine (not root, say), and says why.
+debian_status=0
+bash tests/debian/package_test.sh . build/pairscore "$jobs" || debian_status=$?
+if [[ $debian_status == 77 ]]; then echo "(skipped)"; elif [[ $debian_status != 0 ]]; then exit "$debian_status"; fi
 
 stage "sanitizer build (address, undefined) and tests"
 configure -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAIRSCORE_SANITIZE=ON -DPAIRSCORE_BENCH=OFF
