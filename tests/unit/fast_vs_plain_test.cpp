@@ -1,6 +1,7 @@
 // The fast reader, number parser and pair search must give the very bits of the
 // plain implementations: same structure, same total, same warnings in the same order.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -131,10 +132,12 @@ TEST(FastReader, MatchesScanfOnRandomRecords) {
     if (random() % 50 == 0) text += "HETATM garbage\nTER\n";
     if (random() % 97 == 0) text += std::string(150 + random() % 200, 'A') + "\n";
   }
-  std::string path = ::testing::TempDir() + "/random_records.pdb";
+  const std::string path = testing::scratch_path("random_records.pdb");
   std::ofstream(path, std::ios::binary) << text;
   Structure fast = testing::parse(text), plain_structure;
-  ASSERT_TRUE(plain::read_structure(path, plain_structure));
+  const bool read = plain::read_structure(path, plain_structure);
+  std::remove(path.c_str());
+  ASSERT_TRUE(read);
   EXPECT_EQ(fast.natoms, plain_structure.natoms);
   EXPECT_EQ(fast.nresidues, plain_structure.nresidues);
   EXPECT_EQ(fast.atom_residue, plain_structure.atom_residue);

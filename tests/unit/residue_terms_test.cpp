@@ -268,7 +268,7 @@ TEST(ResidueTerms, FormsWithTermsReadBackAndAreOfVersionTwo) {
 // A potential directory with terms: the programs' loading, and its scores
 // the fast and the plain way alike.
 TEST(ResidueTerms, APotentialDirectoryWithTerms) {
-  const fs::path dir = fs::path(::testing::TempDir()) / "terms_potential";
+  const fs::path dir = testing::scratch_path("terms_potential");
   fs::create_directories(dir);
   fs::copy_file(std::string(PAIRSCORE_DATA_DIR) + "/amino.dat", dir / "amino.dat", fs::copy_options::overwrite_existing);
   fs::copy_file(std::string(PAIRSCORE_DATA_DIR) + "/kivex.1", dir / "kivex.1", fs::copy_options::overwrite_existing);
@@ -298,6 +298,7 @@ TEST(ResidueTerms, APotentialDirectoryWithTerms) {
   } catch (const PotentialError& error) {
     EXPECT_EQ(error.problem, PotentialError::Problem::BadTermCounts);
   }
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <ostream>
 #include <string>
@@ -13,6 +14,13 @@ inline std::ostream& operator<<(std::ostream& out, KernelSet kernels) { return o
 }  // namespace pairscore
 
 namespace pairscore::testing {
+
+// A path of this process's own in the tests' temporary directory: the same
+// test may run in two processes at once (ctest runs each test on its own and
+// the whole binary again with other kernels).
+inline std::string scratch_path(const std::string& name) {
+  return ::testing::TempDir() + "/" + name + "." + std::to_string(::getpid());
+}
 
 // Diagnostics to standard error, verbose ones included.
 inline const Log Verbose{stderr, 1};
