@@ -6,11 +6,11 @@
 #include <cstddef>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
-#include <functional>
 #include <vector>
 
 namespace pairscore {
