@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds pairscore and runs every test, builds the Debian packages and tries
-# them out on this machine (installed, used, removed), then builds it again with
-# AddressSanitizer and UndefinedBehaviorSanitizer and runs every test on that
-# build too, runs the unit tests (threads among them) under ThreadSanitizer,
-# and last cross-compiles it for aarch64 and runs every test there
-# under qemu, comparing its output with the first build's byte for byte.
+# them out on this machine (installed, used, removed), then builds it again
+# with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test on
+# that build too, runs the unit tests (the library's threads and the tools'
+# among them) under ThreadSanitizer, and last cross-compiles it for aarch64
+# and runs every test there under qemu, comparing its output with the first
+# build's byte for byte.
 # Installs the Debian packages it needs when they are missing. A test that
 # hangs fails after 15 minutes rather than holding up the run. Builds and
 # tests run PAIRSCORE_JOBS at a time (default: the number of processors), and
@@ -52,7 +53,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 
 stage "thread sanitizer build and unit tests"
 configure -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAIRSCORE_TSAN=ON -DPAIRSCORE_BENCH=OFF
-cmake --build build-tsan -j"$jobs" --target unit_tests mmcif_readers_replay
+cmake --build build-tsan -j"$jobs" --target unit_tests programs_common_tests mmcif_readers_replay
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure --timeout 900 -j"$jobs" -E '^(cli|rebuild)_'
 
 stage "aarch64 cross build and tests, under qemu"
