@@ -16,6 +16,10 @@ if [[ $(id -u) != 0 ]] || ! command -v dpkg-buildpackage >/dev/null || ! command
   echo "skipped: needs root, dpkg-buildpackage (debhelper) and lintian"
   exit 77
 fi
+if ! ls "$(dirname "$2")"/python/pairscore*.so >/dev/null 2>&1; then
+  echo "skipped: the build beside $2 has no Python module (see the configure lines), which python3-pairscore needs"
+  exit 77
+fi
 for package in "${packages[@]}"; do
   if dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null | grep -qx installed; then
     echo "skipped: $package is installed on this machine already; not replacing it"
