@@ -121,8 +121,8 @@ void run_in_order(std::size_t count, Workers& workers, Work&& work, Emit&& emit)
 
 // The workers a run of `count` files on `threads` threads needs: no more
 // than there are files.
-inline int workers_for(int threads, std::size_t count) {
-  return static_cast<int>(std::max<std::size_t>(1, std::min<std::size_t>(static_cast<std::size_t>(threads), count)));
+inline std::size_t workers_for(int threads, std::size_t count) {
+  return std::max<std::size_t>(1, std::min<std::size_t>(static_cast<std::size_t>(threads), count));
 }
 
 }  // namespace pairscore

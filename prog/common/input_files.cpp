@@ -8,10 +8,7 @@ namespace pairscore {
 
 bool InputFiles::read(const std::string& name, Structure& structure, const ReadOptions& options) {
   last_ = reader_.read_file(name, structure, options);
-  if (last_.ok()) {
-    ++read_;
-    return true;
-  }
+  if (last_.ok()) return true;
   if (progress_line_) std::fputc('\n', messages_);
   std::fputs(read_warning_line(last_, name).c_str(), messages_);
   failed_ = true;

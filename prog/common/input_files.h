@@ -40,7 +40,6 @@ class InputFiles {
   int exit_status() const { return failed_ ? ExitUnreadableInput : ExitOk; }
   // Whether a file or model has been warned of since the last call.
   bool take_failure() { return std::exchange(failed_, false); }
-  int read_count() const { return read_; }
 
  private:
   StructureReader reader_;
@@ -48,7 +47,6 @@ class InputFiles {
   std::FILE* messages_ = stderr;
   bool failed_ = false;
   ReadResult last_;
-  int read_ = 0;
 };
 
 }  // namespace pairscore

@@ -206,7 +206,7 @@ int run_count(const CountOptions& options) {
     bool read = false;
   };
   std::deque<CountWorker> counters;
-  for (int w = 0; w < workers_for(options.shared.threads, structures.size()); ++w)
+  for (std::size_t w = 0; w < workers_for(options.shared.threads, structures.size()); ++w)
     counters.push_back({InputFiles(show_progress), Structure{}, PairCounter(kinds, options.form.min_separation), TermCounter{}});
   std::vector<std::string> counted;
   bool unreadable = false;
@@ -257,7 +257,7 @@ int run_count(const CountOptions& options) {
       StatisticsBuilder builder;
     };
     std::deque<StatisticsWorker> builders;
-    for (int w = 0; w < workers_for(options.shared.threads, counted.size()); ++w)
+    for (std::size_t w = 0; w < workers_for(options.shared.threads, counted.size()); ++w)
       builders.emplace_back(kinds, options.form, counter, terms.counts());
     run_in_order(
         counted.size(), builders,

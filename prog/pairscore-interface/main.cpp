@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_worker.h"
 #include "common/in_order.h"
 #include "common/input_files.h"
 #include "common/options.h"
@@ -163,13 +164,6 @@ bool write_model(const std::string& name, const Structure& model, const Interfac
   return complete;
 }
 
-// What one thread reads and scores with.
-struct InterfaceWorker {
-  InputFiles inputs;
-  Scorer scorer;
-  Structure structure;
-};
-
 // The rows and warnings of one structure file.
 struct FileRows {
   std::string interfaces, residues, warnings;
@@ -189,7 +183,7 @@ int run_interface(const InterfaceOptions& options) {
   std::fputs(Header, output.stream());
   if (residue_output) std::fputs(ResidueHeader, residue_output->stream());
 
-  auto interface_file = [&](InterfaceWorker& worker, std::size_t k) {
+  auto interface_file = [&](FileWorker& worker, std::size_t k) {
     const std::string& name = structures[k];
     CapturedText interfaces, residues, warnings;
     const Tables out{interfaces.stream(), residue_output ? residues.stream() : nullptr, warnings.stream(),
@@ -208,7 +202,7 @@ int run_interface(const InterfaceOptions& options) {
     return FileRows{interfaces.take(), residues.take(), warnings.take(), worker.inputs.take_failure()};
   };
   bool failed = false;
-  std::deque<InterfaceWorker> workers(static_cast<std::size_t>(workers_for(shared.threads, structures.size())));
+  std::deque<FileWorker> workers(workers_for(shared.threads, structures.size()));
   run_in_order(structures.size(), workers, interface_file, [&](std::size_t, FileRows&& file) {
     put_text(stderr, file.warnings);
     put_text(output.stream(), file.interfaces);

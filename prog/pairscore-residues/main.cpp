@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_worker.h"
 #include "common/in_order.h"
 #include "common/input_files.h"
 #include "common/options.h"
@@ -298,13 +299,6 @@ void write_pictures(MadeFiles& files, const OutputPaths& paths, std::size_t file
                chimerax_attributes(colours.residue_values, "pairscore_value", low, high, quantity, footer));
 }
 
-// What one thread reads and scores with.
-struct ResidueWorker {
-  InputFiles inputs;
-  Scorer scorer;
-  Structure structure;
-};
-
 // What one structure file gives: its rows, warnings and files.
 struct FileOutputs {
   std::string rows, pairs, warnings;
@@ -340,7 +334,7 @@ int run_residues(const ResidueOptions& options) {
                "\tcontacts\n",
                pairs_output->stream());
   }
-  auto residue_file = [&](ResidueWorker& worker, std::size_t file) {
+  auto residue_file = [&](FileWorker& worker, std::size_t file) {
     const std::string& name = options.structures[file];
     InputFiles& inputs = worker.inputs;
     Scorer& scorer = worker.scorer;
@@ -439,8 +433,7 @@ int run_residues(const ResidueOptions& options) {
     return made;
   };
   bool failed = false;
-  std::deque<ResidueWorker> workers(
-      static_cast<std::size_t>(workers_for(shared.threads, options.structures.size())));
+  std::deque<FileWorker> workers(workers_for(shared.threads, options.structures.size()));
   run_in_order(options.structures.size(), workers, residue_file, [&](std::size_t, FileOutputs&& made) {
     put_text(stderr, made.warnings);
     put_text(out, made.rows);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_worker.h"
 #include "common/in_order.h"
 #include "common/input_files.h"
 #include "common/options.h"
@@ -74,13 +75,6 @@ std::string part_text(const TableRow& row, Term term) {
   return part ? shortest_text(*part) : "-";
 }
 
-// What one thread reads and scores with.
-struct TableWorker {
-  InputFiles inputs;
-  Scorer scorer;
-  Structure structure;
-};
-
 // The rows and warnings of one structure file.
 struct FileRows {
   std::string rows, warnings;
@@ -102,7 +96,7 @@ int run_table(const TableOptions& options) {
   ReadOptions file_options = read_options_of(shared);
   file_options.count_models = true;
 
-  auto table_file = [&](TableWorker& worker, std::size_t k) {
+  auto table_file = [&](FileWorker& worker, std::size_t k) {
     const std::string& name = structures[k];
     CapturedText rows, warnings;
     worker.inputs.warn_to(warnings.stream());
@@ -135,7 +129,7 @@ int run_table(const TableOptions& options) {
     return FileRows{rows.take(), warnings.take(), worker.inputs.take_failure()};
   };
   bool failed = false;
-  std::deque<TableWorker> workers(static_cast<std::size_t>(workers_for(shared.threads, structures.size())));
+  std::deque<FileWorker> workers(workers_for(shared.threads, structures.size()));
   run_in_order(structures.size(), workers, table_file, [&](std::size_t, FileRows&& file) {
     put_text(stderr, file.warnings);
     put_text(out, file.rows);

@@ -84,9 +84,9 @@ TEST(InOrder, AFailingEmitStopsTheThreads) {
 }
 
 TEST(InOrder, FewerWorkersThanThreadsWhenThereAreFewFiles) {
-  EXPECT_EQ(workers_for(8, 3), 3);
-  EXPECT_EQ(workers_for(8, 0), 1);
-  EXPECT_EQ(workers_for(1, 1000), 1);
+  EXPECT_EQ(workers_for(8, 3), 3u);
+  EXPECT_EQ(workers_for(8, 0), 1u);
+  EXPECT_EQ(workers_for(1, 1000), 1u);
 }
 
 }  // namespace
