@@ -212,8 +212,10 @@ ChainInterfaces Scorer::chain_interfaces(const Structure& s, const ScoringTables
   for (int r = 0; r < s.nresidues; ++r)
     result.chain_residues[static_cast<std::size_t>(result.chain_of_residue[static_cast<std::size_t>(r)])].push_back(r);
   InterfaceSums sums(result, s.nresidues);
-  // Far enough for the contacts too; beyond the form's cut-off the entries are 0.
-  const PairRule rule{tables.form.min_separation, std::max(tables.form.max_distance, ContactDistance)};
+  // Far enough for the contacts too; beyond the form's cut-off the entries are
+  // 0. Pairs within a chain are never wanted: those of one run of it need not
+  // be found.
+  const PairRule rule{tables.form.min_separation, std::max(tables.form.max_distance, ContactDistance), true};
   if (const int shift = residue_shift(tables.energies, s.nresidues); shift > 0)
     add_pairs_by_cells(s, tables, work_->search, rule, shift, result.chain_of_residue, sums);
   else

@@ -31,7 +31,7 @@ void PairSearch::prepare(const Structure& structure, const PairRule& rule, const
     y_.push_back(0);
     z_.push_back(0);
   }
-  prepare_separation(structure, rule.min_separation);
+  prepare_separation(structure, rule);
 
   boxes_.clear();
   for (int start = 0; start < n; start += BlockSize) {
@@ -125,7 +125,7 @@ void PairSearch::find_near_runs() {
   }
 }
 
-void PairSearch::prepare_separation(const Structure& structure, int min_separation) {
+void PairSearch::prepare_separation(const Structure& structure, const PairRule& rule) {
   const int n = static_cast<int>(original_.size());
   first_scored_.resize(n);
   scattered_.assign(n, -1);
@@ -137,6 +137,7 @@ void PairSearch::prepare_separation(const Structure& structure, int min_separati
     return static_cast<int>(std::lower_bound(residue_.begin(), residue_.end(), residue) - residue_.begin());
   };
   const std::vector<std::string>& chain = structure.residue_chain;
+  int run_end = 0;  // of the chain's run of residues that r is in
   for (int i = 0; i < n; ++i) {
     const int r = residue_[i];
     if (i > 0 && residue_[i - 1] == r) {
@@ -146,9 +147,17 @@ void PairSearch::prepare_separation(const Structure& structure, int min_separati
     }
     // The residues after r left out: those of its chain fewer than
     // min_separation residues on, which are usually all next to it.
-    const int limit = std::min(r + min_separation, structure.nresidues);
+    const int limit = std::min(r + rule.min_separation, structure.nresidues);
     int next = r + 1;
     while (next < limit && chain[next] == chain[r]) ++next;
+    if (rule.other_runs_only) {
+      // The end of r's run, found once for the whole run.
+      if (run_end <= r) {
+        run_end = r + 1;
+        while (run_end < structure.nresidues && chain[run_end] == chain[r]) ++run_end;
+      }
+      next = std::max(next, run_end);
+    }
     first_scored_[i] = first_atom_of(next);
     for (int q = next; q < limit; ++q) {
       if (chain[q] != chain[r]) continue;

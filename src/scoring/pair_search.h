@@ -13,10 +13,14 @@ namespace pairscore {
 
 // Which pairs of stored atoms a search finds: those in different residues
 // closer than `cutoff`, but for two atoms of the same chain whose residues lie
-// fewer than `min_separation` residues apart in file order.
+// fewer than `min_separation` residues apart in file order, and, with
+// `other_runs_only`, two atoms of one unbroken run of residues of a chain
+// (a search for the pairs across chains, which then need look only at the
+// chain's residues elsewhere in the file).
 struct PairRule {
   int min_separation = 1;
   double cutoff = CutoffDistance;  // at most CutoffDistance
+  bool other_runs_only = false;
 };
 
 // The later partners of one atom: positions in the structure, distances and
@@ -77,7 +81,7 @@ class PairSearch {
   // for the rare residue whose excluded neighbours are not all next to it
   // (a chain that changes and comes back within the separation), the atoms
   // to leave out.
-  void prepare_separation(const Structure& structure, int min_separation);
+  void prepare_separation(const Structure& structure, const PairRule& rule);
   // each_atom(i) for each searched atom i in ascending order, with the runs
   // of its block's near blocks found.
   template <typename EachAtom>

@@ -122,18 +122,26 @@ TEST_P(InterfaceTest, GroupsMergeTheirChains) {
 // interface of the two chains gives, to the bit, and the pairs of chains
 // that the chain split has.
 // Ten chains of one to four residues crowded into a box of 18 A: residues
-// that meet several other chains at once, in turns.
+// that meet several other chains at once, in turns. Then chains A and C come
+// back, A twice around one residue of K (two residues apart: within the
+// refined potential's separation).
 Structure crowded_chains() {
   std::mt19937 random(35);
   std::uniform_real_distribution<double> coordinate(0.0, 18.0);
   const char* names[] = {"ALA", "LEU", "SER", "LYS", "ASP", "PHE"};
   std::string text;
+  auto add_residue = [&](char chain, int residue) {
+    for (const char* atom : {"N", "CA", "C", "O", "CB"}) {
+      const double x = coordinate(random), y = coordinate(random), z = coordinate(random);
+      text += testing::atom_line(atom, names[(chain + residue) % 6], residue, x, y, z, chain);
+    }
+  };
   for (int chain = 0; chain < 10; ++chain)
-    for (int residue = 1; residue <= 1 + chain % 4; ++residue)
-      for (const char* atom : {"N", "CA", "C", "O", "CB"}) {
-        const double x = coordinate(random), y = coordinate(random), z = coordinate(random);
-        text += testing::atom_line(atom, names[(chain + residue) % 6], residue, x, y, z, static_cast<char>('A' + chain));
-      }
+    for (int residue = 1; residue <= 1 + chain % 4; ++residue) add_residue(static_cast<char>('A' + chain), residue);
+  add_residue('A', 5);
+  add_residue('K', 1);
+  add_residue('A', 6);
+  add_residue('C', 7);
   return testing::parse(text);
 }
 
