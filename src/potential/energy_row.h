@@ -1,6 +1,8 @@
 #pragma once
 // The energies of one kind pair's bins, and their kernels. (Internal to the library.)
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "io/processor.h"
 #include "pairscore/potential/distance_bins.h"
@@ -52,12 +54,43 @@ inline double bin_energy(double count, double reference_count, double scale, dou
 void energy_row(const double* count, double reference, const double* scale, double pseudocount, int scored_bins,
                 float* out, KernelSet kernels = processor().kernels);
 
-// out[b] = (float) energy_of_ratio(ratio[b]) for all DistanceBinCount bins:
-// one by one, and (x86-64) four or eight at a time.
-void portable_energies_of_ratios(const double* ratio, float* out);
+// The same for many kind pairs' rows at once: add() takes a row's counts,
+// finish() computes the energies of all rows taken since the last one (their
+// logarithms in one pass, where the vector kernels keep several in flight)
+// and writes each row's to its place, and to a second place if it has one.
+class EnergyRows {
+ public:
+  EnergyRows(const double* scale, double pseudocount, int scored_bins, KernelSet kernels = processor().kernels);
+  void add(const double* count, double reference, float* out, float* also_out = nullptr);
+  void finish();
+
+ private:
+  const double* scale_;
+  double pseudocount_;
+  int scored_bins_;
+  KernelSet kernels_;
+  std::vector<double> ratio_;
+  std::vector<std::uint32_t> capped_;  // a row's capped bins, bit b for bin b
+  std::vector<float> energies_;
+  std::vector<float*> out_, also_out_;
+};
+
+// ratio[b] = count_ratio(count[b], scale[b] * reference, pseudocount) and bit
+// b of the result set, where bin b is capped (its ratio then 1): one by one,
+// and (x86-64) eight at a time.
+std::uint32_t portable_ratios_of_row(const double* count, double reference, const double* scale, double pseudocount,
+                                     double* ratio);
 #if PAIRSCORE_X86_KERNELS
-void avx512_energies_of_ratios(const double* ratio, float* out);
-void avx2_energies_of_ratios(const double* ratio, float* out);
+std::uint32_t avx512_ratios_of_row(const double* count, double reference, const double* scale, double pseudocount,
+                                   double* ratio);
+#endif
+
+// out[k] = (float) energy_of_ratio(ratio[k]) for the DistanceBinCount bins
+// of each of `rows` rows: one by one, and (x86-64) four or eight at a time.
+void portable_energies_of_ratios(const double* ratio, int rows, float* out);
+#if PAIRSCORE_X86_KERNELS
+void avx512_energies_of_ratios(const double* ratio, int rows, float* out);
+void avx2_energies_of_ratios(const double* ratio, int rows, float* out);
 #endif
 
 }  // namespace pairscore

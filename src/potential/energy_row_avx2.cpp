@@ -13,7 +13,9 @@ namespace pairscore {
 // proof; only the mantissa m and exponent k of q are taken from its bits
 // (exactly, for the positive normal numbers that are all this path keeps),
 // where AVX-512 has instructions for them.
-__attribute__((target("avx2"))) void avx2_energies_of_ratios(const double* ratio, float* out) {
+namespace {
+
+__attribute__((target("avx2"))) void avx2_energies_of_row(const double* ratio, float* out) {
   const __m256d one = _mm256_set1_pd(1.0);
   const __m256d ln2 = _mm256_set1_pd(0.6931471805599453094);
   const __m256i mantissa_bits = _mm256_set1_epi64x(0x000FFFFFFFFFFFFF);
@@ -81,6 +83,12 @@ __attribute__((target("avx2"))) void avx2_energies_of_ratios(const double* ratio
     else
       out[b] = (ratio_one >> b & 1) ? -0.0f : static_cast<float>(energy_of_ratio(ratio[b]));
   }
+}
+
+}  // namespace
+
+void avx2_energies_of_ratios(const double* ratio, int rows, float* out) {
+  for (int r = 0; r < rows; ++r) avx2_energies_of_row(ratio + r * DistanceBinCount, out + r * DistanceBinCount);
 }
 
 }  // namespace pairscore

@@ -4,6 +4,7 @@
 #if PAIRSCORE_X86_KERNELS
 #include <immintrin.h>
 
+#include <cstdint>
 #include <initializer_list>
 
 namespace pairscore {
@@ -24,11 +25,13 @@ namespace pairscore {
 // positive normal numbers, energies of zero) the lane is computed with the
 // library's log. A ratio of exactly 1 has the energy -0.
 PAIRSCORE_AVX512_WARNINGS_OFF
-__attribute__((target("avx512f,avx512vl"))) void avx512_energies_of_ratios(const double* ratio, float* out) {
+__attribute__((target("avx512f,avx512vl"))) void avx512_energies_of_ratios(const double* ratio, int rows,
+                                                                           float* out) {
   const __m512d one = _mm512_set1_pd(1.0);
   const __m512d ln2 = _mm512_set1_pd(0.6931471805599453094);
-  for (int b = 0; b < DistanceBinCount; b += 8) {
-    const int lanes = DistanceBinCount - b < 8 ? DistanceBinCount - b : 8;
+  const int count = rows * DistanceBinCount;
+  for (int b = 0; b < count; b += 8) {
+    const int lanes = count - b < 8 ? count - b : 8;
     const __mmask8 valid = static_cast<__mmask8>((1u << lanes) - 1);
     const __m512d q = _mm512_maskz_loadu_pd(valid, ratio + b);
     // Positive normal finite ratios only.
@@ -66,6 +69,31 @@ __attribute__((target("avx512f,avx512vl"))) void avx512_energies_of_ratios(const
     }
   }
 }
+// The steps of portable_ratios_of_row, eight bins at a time: the same
+// correctly rounded operations in the same order.
+__attribute__((target("avx512f,avx512vl"))) std::uint32_t avx512_ratios_of_row(const double* count, double reference,
+                                                                              const double* scale, double pseudocount,
+                                                                              double* ratio) {
+  const __m512d zero = _mm512_setzero_pd(), one = _mm512_set1_pd(1.0);
+  const __m512d lambda = _mm512_set1_pd(pseudocount), spread = _mm512_set1_pd(1 + pseudocount);
+  const __m512d reference_count = _mm512_set1_pd(reference);
+  std::uint32_t capped = 0;
+  for (int b = 0; b < DistanceBinCount; b += 8) {
+    const int lanes = DistanceBinCount - b < 8 ? DistanceBinCount - b : 8;
+    const __mmask8 valid = static_cast<__mmask8>((1u << lanes) - 1);
+    const __m512d n = _mm512_maskz_loadu_pd(valid, count + b);
+    const __m512d expected = _mm512_mul_pd(_mm512_maskz_loadu_pd(valid, scale + b), reference_count);
+    __mmask8 cap = _mm512_mask_cmp_pd_mask(valid, n, zero, _CMP_EQ_OQ);
+    if (pseudocount != 0) cap &= _mm512_cmp_pd_mask(expected, zero, _CMP_EQ_OQ);
+    const __m512d q = pseudocount == 0
+                          ? _mm512_div_pd(n, expected)
+                          : _mm512_div_pd(_mm512_add_pd(n, _mm512_mul_pd(lambda, expected)), _mm512_mul_pd(spread, expected));
+    _mm512_mask_storeu_pd(ratio + b, valid, _mm512_mask_mov_pd(q, cap, one));
+    capped |= static_cast<std::uint32_t>(cap) << b;
+  }
+  return capped;
+}
+
 PAIRSCORE_AVX512_WARNINGS_ON
 
 }  // namespace pairscore

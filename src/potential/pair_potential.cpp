@@ -193,7 +193,9 @@ bool build_pair_potential_from_text(std::string_view bytes, int nkind, bool pool
   constexpr std::size_t Half = DistanceBinCount / 2;
   static_assert(Half * sizeof(double) == DistanceBinCount * sizeof(float));
   std::vector<double> pairs(static_cast<std::size_t>(nkind) * DistanceBinCount);
-  double earlier[DistanceBinCount], sums[DistanceBinCount];
+  std::vector<double> sums(static_cast<std::size_t>(nkind) * DistanceBinCount);
+  double earlier[DistanceBinCount];
+  EnergyRows rows(scale, lambda, scored);
   for (int i = 0; i < nkind; ++i) {
     if (!file.read_kind(i, pairs.data())) return false;
     for (int j = 0; j < nkind; ++j) {
@@ -201,7 +203,7 @@ bool build_pair_potential_from_text(std::string_view bytes, int nkind, bool pool
       float* forward = &potential.at(i, j, 0);
       float* backward = &potential.at(j, i, 0);
       if (!pooled || j == i) {
-        energy_row(counts, counts[ReferenceBin], scale, lambda, scored, forward);
+        rows.add(counts, counts[ReferenceBin], forward);
       } else if (j > i) {
         // Kept until row j is read: the 30 counts (i, j) as doubles in the
         // places of the 60 floats of the energies (i, j) and (j, i).
@@ -212,11 +214,14 @@ bool build_pair_potential_from_text(std::string_view bytes, int nkind, bool pool
         // that order, as the count table's pooled energies are.
         std::memcpy(earlier, backward, Half * sizeof(double));
         std::memcpy(earlier + Half, forward, Half * sizeof(double));
-        for (int b = 0; b < DistanceBinCount; ++b) sums[b] = earlier[b] + counts[b];
-        energy_row(sums, earlier[ReferenceBin] + counts[ReferenceBin], scale, lambda, scored, backward);
-        std::copy(backward, backward + DistanceBinCount, forward);
+        double* sum = &sums[static_cast<std::size_t>(j) * DistanceBinCount];
+        for (int b = 0; b < DistanceBinCount; ++b) sum[b] = earlier[b] + counts[b];
+        rows.add(sum, earlier[ReferenceBin] + counts[ReferenceBin], backward, forward);
       }
     }
+    // Row i's energies before row i + 1 is read: the kept counts (i, j) of
+    // j > i lie in places that no row up to i writes.
+    rows.finish();
   }
   return true;
 }

@@ -190,6 +190,8 @@ TEST_P(EnergyKernels, GiveTheSameBitsAsTheLibraryLog) {
   }
   double scale[DistanceBinCount];
   distance_scales(scale);
+  // Every row alone, and all of them in one call (a kind's rows go in together).
+  std::vector<double> all_ratios;
   for (const PairCountTable* counts : {&shipped, &random_counts}) {
     const int nkind = counts->kinds();
     for (bool pooled : {true, false})
@@ -199,16 +201,33 @@ TEST_P(EnergyKernels, GiveTheSameBitsAsTheLibraryLog) {
           for (int b = 0; b < DistanceBinCount; ++b)
             row[b] = counts->at(i, j, b) + (pooled && j != i ? counts->at(j, i, b) : 0.0);
           for (double pseudocount : {0.0, 1.0}) {
-            double ratio[DistanceBinCount];
+            double ratio[DistanceBinCount], portable_ratio[DistanceBinCount];
             for (int b = 0; b < DistanceBinCount; ++b)
               ratio[b] = count_ratio(row[b], scale[b] * row[ReferenceBin], pseudocount);
+            const std::uint32_t capped =
+                portable_ratios_of_row(row, row[ReferenceBin], scale, pseudocount, portable_ratio);
+            if (GetParam() == KernelSet::Avx512) {
+              double vector_ratio[DistanceBinCount];
+              ASSERT_EQ(avx512_ratios_of_row(row, row[ReferenceBin], scale, pseudocount, vector_ratio), capped);
+              ASSERT_EQ(std::memcmp(vector_ratio, portable_ratio, sizeof vector_ratio), 0) << "kinds " << i << ", " << j;
+            }
             float vector[DistanceBinCount], portable[DistanceBinCount];
-            kernel(ratio, vector);
-            portable_energies_of_ratios(ratio, portable);
+            kernel(ratio, 1, vector);
+            portable_energies_of_ratios(ratio, 1, portable);
             ASSERT_EQ(std::memcmp(vector, portable, sizeof vector), 0)
                 << "kinds " << i << ", " << j << (pooled ? " pooled" : " apart") << ", pseudocount " << pseudocount;
+            all_ratios.insert(all_ratios.end(), ratio, ratio + DistanceBinCount);
           }
         }
+  }
+  for (int rows : {1, 3, 167}) {
+    std::vector<float> vector(all_ratios.size()), portable(all_ratios.size());
+    for (std::size_t at = 0; at + static_cast<std::size_t>(rows) * DistanceBinCount <= all_ratios.size();
+         at += static_cast<std::size_t>(rows) * DistanceBinCount) {
+      kernel(all_ratios.data() + at, rows, vector.data() + at);
+      portable_energies_of_ratios(all_ratios.data() + at, rows, portable.data() + at);
+    }
+    ASSERT_EQ(std::memcmp(vector.data(), portable.data(), vector.size() * sizeof(float)), 0) << rows << " rows a call";
   }
 #else
   GTEST_SKIP() << "no x86-64 kernels in this build";
