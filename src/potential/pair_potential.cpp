@@ -96,6 +96,9 @@ class CountsByKind {
   // row is not regular.
   bool read_kind(int i, double* pairs) const {
     const auto kinds = static_cast<std::size_t>(nkind_);
+    // The next kind's rows lie one bin's block apart, too far apart for the
+    // processor to see them coming: asked for while this kind's are read.
+    if (i + 1 < nkind_) prefetch_kind(i + 1);
     bool whole_numbers = true;
     for (int b = 0; b < DistanceBinCount; ++b) {
       const std::string_view row = rows_[static_cast<std::size_t>(b) * kinds + static_cast<std::size_t>(i)];
@@ -113,6 +116,14 @@ class CountsByKind {
   }
 
  private:
+  void prefetch_kind(int i) const {
+    const auto kinds = static_cast<std::size_t>(nkind_);
+    for (int b = 0; b < DistanceBinCount; ++b) {
+      const std::string_view row = rows_[static_cast<std::size_t>(b) * kinds + static_cast<std::size_t>(i)];
+      for (std::size_t at = 0; at < row.size(); at += 64) __builtin_prefetch(row.data() + at);
+    }
+  }
+
   int nkind_;
   std::vector<std::string_view> rows_;
   bool regular_ = false;
