@@ -190,8 +190,15 @@ InterfaceEnergy Scorer::interface(const Structure& s, const ScoringTables& table
   InterfaceEnergy result;
   result.residue_energy.assign(static_cast<std::size_t>(s.nresidues), 0.0);
   result.in_contact.assign(static_cast<std::size_t>(s.nresidues), false);
-  // Far enough for the contacts too; beyond the form's cut-off the entries are 0.
-  const PairRule rule{tables.form.min_separation, std::max(tables.form.max_distance, ContactDistance)};
+  // Far enough for the contacts too; beyond the form's cut-off the entries
+  // are 0. Where every run of a chain lies on one side (or on none), its
+  // pairs never cross and need not be found.
+  bool sides_follow_chains = true;
+  for (int r = 1; r < s.nresidues && sides_follow_chains; ++r)
+    sides_follow_chains = s.residue_chain[r] != s.residue_chain[r - 1] ||
+                          side_of_residue[static_cast<std::size_t>(r)] == side_of_residue[static_cast<std::size_t>(r - 1)];
+  const PairRule rule{tables.form.min_separation, std::max(tables.form.max_distance, ContactDistance),
+                      sides_follow_chains};
   const int scored_bins = tables.form.scored_bins();
   work_->search.for_each_pair(s, rule, [&](int i, int j, double d, int bin) {
     const auto ri = static_cast<std::size_t>(s.atom_residue[i]), rj = static_cast<std::size_t>(s.atom_residue[j]);

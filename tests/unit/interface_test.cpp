@@ -98,6 +98,58 @@ TEST_P(InterfaceTest, AnInterfaceIsWhatTheComplexHasBeyondItsSidesAlone) {
   }
 }
 
+// Every pair of atoms, one on each side, in pair order: the interface's
+// energy and contacts as the loop over all pairs has them, bit for bit.
+InterfaceEnergy interface_of_all_pairs(const Structure& s, const Potential& potential, const std::vector<int>& side) {
+  InterfaceEnergy result;
+  const PotentialForm& form = potential.form();
+  const double reach = std::max(form.max_distance, ContactDistance);
+  for (int i = 0; i < s.natoms; ++i)
+    for (int j = i + 1; j < s.natoms; ++j) {
+      const int ri = s.atom_residue[i], rj = s.atom_residue[j];
+      if (ri == rj || side[static_cast<std::size_t>(ri)] < 0 || side[static_cast<std::size_t>(rj)] < 0 ||
+          side[static_cast<std::size_t>(ri)] == side[static_cast<std::size_t>(rj)])
+        continue;
+      if (s.residue_chain[ri] == s.residue_chain[rj] && rj - ri < form.min_separation) continue;
+      double d2 = 0;  // (dx dx + dy dy) + dz dz
+      for (int axis = 0; axis < 3; ++axis) {
+        const double delta = s.atom_xyz[j][axis] - s.atom_xyz[i][axis];
+        d2 += delta * delta;
+      }
+      const double d = std::sqrt(d2);
+      if (!(d < reach)) continue;
+      if (d < ContactDistance) ++result.contacts;
+      const int bin = static_cast<int>(2 * d);
+      if (bin >= form.scored_bins()) continue;
+      const KindMapTable& kinds = potential.kinds();
+      result.energy += static_cast<double>(
+          potential.energies().at(kinds.kind_of_type[s.atom_type[i]], kinds.kind_of_type[s.atom_type[j]], bin));
+      ++result.scored_pairs;
+    }
+  return result;
+}
+
+// Sides that follow the chains, and sides that split a chain (a domain
+// against the rest of its chain): the search leaves out the pairs within a
+// chain only in the first case, and both give what all pairs give.
+TEST_P(InterfaceTest, AnInterfaceIsWhatTheLoopOverAllPairsFinds) {
+  const Structure s = testing::parse(file_text(Fixtures + "three_chains.pdb"));
+  std::vector<std::vector<int>> side_maps;
+  for (const char* groups : {"A:B,C", "A,B:C", "B:A"}) side_maps.push_back(parse_interface_sides(groups).of_residues(s));
+  std::vector<int> domains(static_cast<std::size_t>(s.nresidues), -1);
+  for (int r = 0; r < s.nresidues; ++r)
+    if (s.residue_chain[r] == "A") domains[static_cast<std::size_t>(r)] = r % 20 < 10 ? 0 : 1;
+  side_maps.push_back(domains);
+  for (const std::vector<int>& side : side_maps) {
+    const InterfaceEnergy fast = scorer.interface(s, potential, side);
+    const InterfaceEnergy all = interface_of_all_pairs(s, potential, side);
+    EXPECT_EQ(fast.energy, all.energy);
+    EXPECT_EQ(fast.contacts, all.contacts);
+    EXPECT_EQ(fast.scored_pairs, all.scored_pairs);
+    EXPECT_GT(all.scored_pairs, 0);
+  }
+}
+
 TEST_P(InterfaceTest, GroupsMergeTheirChains) {
   const Structure s = testing::parse(file_text(Fixtures + "three_chains.pdb"));
   auto interface = [&](const char* groups) {
