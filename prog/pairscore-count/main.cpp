@@ -262,12 +262,21 @@ int run_count(const CountOptions& options) {
     run_in_order(
         counted.size(), builders,
         [&](StatisticsWorker& worker, std::size_t k) {
-          if (worker.reader.read_file(counted[k], worker.structure, read_options).ok())
+          const ReadResult read = worker.reader.read_file(counted[k], worker.structure, read_options);
+          if (read.ok()) {
             worker.builder.add(worker.structure);
-          return k;
+            return std::string();
+          }
+          // A pipe, or a file changed or gone since it was counted.
+          return "pairscore-count: warning: the residue statistics leave out a file counted but not read again: " +
+                 read_warning(read, counted[k]) + "\n";
         },
-        [&](std::size_t k, std::size_t&&) {
+        [&](std::size_t k, std::string&& warning) {
           if (show_progress) std::fprintf(stderr, "\rpairscore-count: statistics %zu/%zu files", k + 1, counted.size());
+          if (warning.empty()) return;
+          if (show_progress) std::fputc('\n', stderr);
+          std::fputs(warning.c_str(), stderr);
+          unreadable = true;
         });
     if (show_progress) std::fputc('\n', stderr);
     StatisticsBuilder& builder = builders.front().builder;

@@ -22,6 +22,15 @@ check "an unreadable file: status 2" test $? = 2
 check "an unreadable file: a warning naming it" test "$(head -1 "$work/err")" = "Warning, Fail to open file: missing.pdb"
 check "an unreadable file: the counts are still written, kinds found through DATADIR" cmp -s "$work/direct" "$work/partial"
 
+# The statistics read each structure again: a pipe is counted, then left out of them.
+mkdir "$work/stats"
+"$count" -k potential/amino.dat --residue-stats -o "$work/stats/kivex.1" ala_gly.pdb <(cat close_contact.pdb) \
+  2>"$work/err"
+check "--residue-stats with a pipe among the structures: status 2" test $? = 2
+check "and a warning naming it" grep -q "^pairscore-count: warning: the residue statistics leave out a file counted but not read again: no ATOM records in file: /dev/fd/" "$work/err"
+check "the counts hold the pipe's structure" cmp -s "$work/direct" "$work/stats/kivex.1"
+check "the statistics are written" test -s "$work/stats/residue-stats.txt"
+
 mkdir "$work/derived"
 cp potential/amino.dat "$work/derived/"
 cp "$work/direct" "$work/derived/kivex.1"
