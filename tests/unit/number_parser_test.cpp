@@ -329,5 +329,42 @@ TEST(ShortestText, ReadsBackToTheSameDoubleWithTheFewestDigits) {
   }
 }
 
+// The text is printf's "%.*g" at the first precision from 1 up that reads
+// back (or, for a whole number it writes with an exponent, the fixed form
+// when no longer): the rule written as a loop, on random bits, on energies
+// of the sizes the tools write, and on powers of two, where the rounding
+// interval is lopsided.
+TEST(ShortestText, IsTheFirstPrintfPrecisionThatReadsBack) {
+  auto by_loop = [](double value) {
+    char text[64], fixed[64];
+    for (int digits = 1; digits <= 17; ++digits) {
+      std::snprintf(text, sizeof text, "%.*g", digits, value);
+      if (std::strtod(text, nullptr) == value) break;
+    }
+    if (!std::strchr(text, 'e') || !(std::fabs(value) >= 1 && std::fabs(value) < 1e16)) return std::string(text);
+    for (int digits = 0; digits <= 17; ++digits) {
+      std::snprintf(fixed, sizeof fixed, "%.*f", digits, value);
+      if (std::strtod(fixed, nullptr) == value) break;
+    }
+    return std::string(std::strlen(fixed) <= std::strlen(text) ? fixed : text);
+  };
+  std::mt19937_64 random(81);
+  std::uniform_real_distribution<double> energy(-300.0, 300.0);
+  std::vector<double> values;
+  for (int k = 0; k < 30000; ++k) {
+    double value;
+    const std::uint64_t bits = random();
+    std::memcpy(&value, &bits, sizeof value);
+    if (std::isfinite(value)) values.push_back(value);
+    values.push_back(energy(random));
+    values.push_back(static_cast<double>(static_cast<float>(energy(random) / 1000)));
+  }
+  for (int e = -1074; e <= 1023; ++e) {
+    values.push_back(std::ldexp(1.0, e));
+    values.push_back(-std::nextafter(std::ldexp(1.0, e), 0.0));
+  }
+  for (double value : values) ASSERT_EQ(shortest_text(value), by_loop(value)) << value;
+}
+
 }  // namespace
 }  // namespace pairscore
