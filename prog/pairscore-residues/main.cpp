@@ -352,8 +352,10 @@ int run_residues(const ResidueOptions& options) {
       }
       const bool first_model = !colours.scored;
       colours.scored = true;
-      // The total and the residue energies from one search.
-      const ResidueScore score = scorer.residue_score(model, potential);
+      // The total, the residue energies and (when written) the residue pairs from one search.
+      ResiduePairs residue_pairs;
+      const ResidueScore score =
+          pair_energies ? scorer.residue_score(model, potential, residue_pairs) : scorer.residue_score(model, potential);
       const std::vector<double>& energies = score.residues;
       const std::vector<std::optional<double>> zscores = residue_zscores(model, energies, statistics);
       const std::vector<bool> near_hetero = residues_near_hetero(model);
@@ -365,8 +367,6 @@ int run_residues(const ResidueOptions& options) {
                             model.residue_name[r], shortest_text(energies[at]), z ? shortest_text(*z) : "-", number,
                             near_hetero[at] ? "yes" : "no"});
       }
-      ResiduePairs residue_pairs;
-      if (pair_energies) residue_pairs = scorer.residue_pairs(model, potential);
       if (!options.pairs_path.empty())
         for (const ResiduePairs::Pair& pair : residue_pairs.pairs)
           write_tsv_row(pair_rows.stream(),

@@ -26,6 +26,23 @@ void warn_close_contacts(const Structure& s, int i, const PairHits& hits, const 
 
 }  // namespace
 
+struct Scorer::PairSplit {
+  PairSplit(ResiduePairs& result, int nresidues, int scored_bins)
+      : cells(result.pairs, static_cast<std::uint64_t>(nresidues)), scored_bins(scored_bins) {}
+
+  // One pair of atoms: its entry if its bin is scored, its contact if closer than ContactDistance.
+  void add(int residue_i, int residue_j, double d, int bin, double entry) {
+    const bool scored = bin < scored_bins;
+    if (!scored && !(d < ContactDistance)) return;
+    ResiduePairs::Pair& pair = cells.at(residue_i, residue_j);
+    if (scored) pair.energy += entry;
+    if (d < ContactDistance) ++pair.contacts;
+  }
+
+  PairCells<ResiduePairs::Pair> cells;
+  int scored_bins;
+};
+
 Scorer::Scorer() : work_(std::make_unique<Workspace>()) {}
 Scorer::~Scorer() = default;
 Scorer::Scorer(Scorer&&) noexcept = default;
@@ -58,15 +75,35 @@ ResidueScore Scorer::residue_score(const Structure& s, const ScoringTables& tabl
   return result;
 }
 
+ResidueScore Scorer::residue_score(const Structure& structure, const Potential& potential, ResiduePairs& pairs) {
+  return residue_score(structure, potential.tables(), pairs);
+}
+
+ResidueScore Scorer::residue_score(const Structure& s, const ScoringTables& tables, ResiduePairs& pairs) {
+  // The residue pairs reach as far as the contacts; a shorter cut-off finds fewer pairs.
+  if (tables.form.max_distance < ContactDistance) {
+    pairs = residue_pairs(s, tables);
+    return residue_score(s, tables);
+  }
+  ResidueScore result;
+  result.residues.assign(static_cast<std::size_t>(s.nresidues), 0.0);
+  pairs = ResiduePairs{};
+  PairSplit split(pairs, s.nresidues, tables.form.scored_bins());
+  result.parts = score_split(s, tables, Log::quiet(), &result.residues, &split);
+  split.cells.sort();
+  return result;
+}
+
 ScoreParts Scorer::score_split(const Structure& s, const ScoringTables& tables, const Log& log,
-                               std::vector<double>* residues) {
+                               std::vector<double>* residues, PairSplit* pairs) {
   ScoreParts parts;
-  parts.pair = pair_total(s, tables, log, residues);
+  parts.pair = pair_total(s, tables, log, residues, pairs);
   // Each term's entries one after another, and the terms added to the pair
   // total in their order; of a residue's split, a residue's burial is its
   // own and a pair of residues' entry goes half to each.
   for_each_term_item(s, tables, work_->terms, [&](Term term, const TermItem& item, double entry) {
     parts.terms[term_index(term)] += entry;
+    if (pairs) pairs->cells.at(item.first, item.second).energy += entry;
     if (!residues) return;
     if (term == Term::Burial) {
       (*residues)[static_cast<std::size_t>(item.first)] += entry;
@@ -82,7 +119,7 @@ ScoreParts Scorer::score_split(const Structure& s, const ScoringTables& tables, 
 }
 
 double Scorer::pair_total(const Structure& s, const ScoringTables& tables, const Log& log,
-                          std::vector<double>* residues) {
+                          std::vector<double>* residues, PairSplit* pairs) {
   const KindMapTable& kinds = tables.kinds;
   const PairPotentialTable& energies = tables.energies;
   const PairRule rule{tables.form.min_separation, tables.form.max_distance};
@@ -104,7 +141,7 @@ double Scorer::pair_total(const Structure& s, const ScoringTables& tables, const
   // addition after another.
   OrderedSum total;
   auto add_entries = [&](int count) { total.add(entries_.data(), count); };
-  if (log.verbose() || residues) {
+  if (log.verbose() || residues || pairs) {
     // The warnings name the atoms, and the residue split needs their
     // residues, so the hits carry positions.
     search_.for_each_atom(s, rule, [&](int i, const PairHits& hits) {
@@ -112,6 +149,10 @@ double Scorer::pair_total(const Structure& s, const ScoringTables& tables, const
       for (int h = 0; h < hits.count; ++h)
         entries_[h] = energy[first_offset_[i] + second_offset_[hits.atom[h]] + hits.bin[h]];
       add_entries(hits.count);
+      if (pairs)
+        for (int h = 0; h < hits.count; ++h)
+          pairs->add(s.atom_residue[i], s.atom_residue[hits.atom[h]], hits.distance[h], hits.bin[h],
+                     static_cast<double>(entries_[h]));
       if (!residues) return;
       // Each pair half to the residue of each of its atoms, in pair order.
       const auto ri = static_cast<std::size_t>(s.atom_residue[i]);

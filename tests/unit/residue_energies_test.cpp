@@ -2,7 +2,9 @@
 #include <cstring>
 #include <random>
 
+#include "pairscore/potential/potential.h"
 #include "pairscore/scoring/scorer.h"
+#include "pairscore/structure/structure_reader.h"
 #include "test_support.h"
 
 namespace pairscore {
@@ -41,12 +43,57 @@ TEST(ResidueEnergies, SplitEachPairHalfToEachResidueAndAddUpToTheTotal) {
   }
   EXPECT_NEAR(sum, scorer.score(s, {kinds, potential}), 1e-12 * magnitude + 1e-12);
 
-  // One pass gives both, the total to the bit.
-  for (const PotentialForm& form : {PotentialForm{}, PotentialForm{3, 12, 1}}) {
-    const ResidueScore both = scorer.residue_score(s, {kinds, potential, form});
-    const double total = scorer.score(s, {kinds, potential, form});
+  // One pass gives both, the total to the bit; and with the residue pairs,
+  // what residue_pairs() gives, to the bit (a cut-off short of the contacts
+  // takes two passes).
+  for (const PotentialForm& form : {PotentialForm{}, PotentialForm{3, 12, 1}, PotentialForm{1, 4, 0}}) {
+    const ScoringTables with_form{kinds, potential, form};
+    const ResidueScore both = scorer.residue_score(s, with_form);
+    const double total = scorer.score(s, with_form);
     EXPECT_EQ(std::memcmp(&both.parts.total, &total, sizeof total), 0);
+    ResiduePairs pairs;
+    const ResidueScore all_three = scorer.residue_score(s, with_form, pairs);
+    EXPECT_EQ(std::memcmp(&all_three.parts.total, &total, sizeof total), 0) << form_summary(form);
+    EXPECT_EQ(std::memcmp(all_three.residues.data(), both.residues.data(), both.residues.size() * sizeof(double)), 0);
+    const ResiduePairs expected = scorer.residue_pairs(s, with_form);
+    ASSERT_EQ(pairs.pairs.size(), expected.pairs.size()) << form_summary(form);
+    ASSERT_GT(pairs.pairs.size(), 0u);
+    for (std::size_t k = 0; k < pairs.pairs.size(); ++k) {
+      const ResiduePairs::Pair &got = pairs.pairs[k], &want = expected.pairs[k];
+      ASSERT_EQ(got.a, want.a);
+      ASSERT_EQ(got.b, want.b);
+      ASSERT_EQ(got.contacts, want.contacts);
+      ASSERT_EQ(std::memcmp(&got.energy, &want.energy, sizeof got.energy), 0) << form_summary(form) << " pair " << k;
+    }
   }
+}
+
+// With the terms of the ranking potential too: the terms' entries go to the
+// pairs of residues after the atom pairs', in the same order by both ways.
+TEST(ResidueEnergies, OnePassGivesTheResiduePairsWithTheTerms) {
+  const Potential potential =
+      Potential::load_directory(std::string(PAIRSCORE_DATA_DIR) + "/ranking", true, Log::quiet());
+  ASSERT_TRUE(potential.form().has_terms());
+  StructureReader reader;
+  Structure s;
+  ASSERT_TRUE(reader.read_file(std::string(PAIRSCORE_SOURCE_DIR) + "/tests/data/three_chains.pdb", s).ok());
+  Scorer scorer;
+  ResiduePairs pairs;
+  const ResidueScore one_pass = scorer.residue_score(s, potential, pairs);
+  const ResidueScore alone = scorer.residue_score(s, potential);
+  const ResiduePairs expected = scorer.residue_pairs(s, potential);
+  EXPECT_EQ(std::memcmp(&one_pass.parts.total, &alone.parts.total, sizeof(double)), 0);
+  EXPECT_EQ(std::memcmp(one_pass.residues.data(), alone.residues.data(), alone.residues.size() * sizeof(double)), 0);
+  ASSERT_EQ(pairs.pairs.size(), expected.pairs.size());
+  bool diagonal = false;
+  for (std::size_t k = 0; k < pairs.pairs.size(); ++k) {
+    ASSERT_EQ(pairs.pairs[k].a, expected.pairs[k].a);
+    ASSERT_EQ(pairs.pairs[k].b, expected.pairs[k].b);
+    ASSERT_EQ(pairs.pairs[k].contacts, expected.pairs[k].contacts);
+    ASSERT_EQ(std::memcmp(&pairs.pairs[k].energy, &expected.pairs[k].energy, sizeof(double)), 0) << k;
+    diagonal = diagonal || pairs.pairs[k].a == pairs.pairs[k].b;
+  }
+  EXPECT_TRUE(diagonal);  // the burial of a residue
 }
 
 }  // namespace

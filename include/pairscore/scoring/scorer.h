@@ -62,6 +62,10 @@ class Scorer {
   // pairs' entries, then the terms' (a residue's burial on the diagonal).
   ResiduePairs residue_pairs(const Structure& structure, const Potential& potential);
   ResiduePairs residue_pairs(const Structure& structure, const ScoringTables& tables);
+  // residue_score() and, into `pairs`, residue_pairs(): the same bits, from
+  // one search where the form's cut-off reaches as far as the contacts.
+  ResidueScore residue_score(const Structure& structure, const Potential& potential, ResiduePairs& pairs);
+  ResidueScore residue_score(const Structure& structure, const ScoringTables& tables, ResiduePairs& pairs);
 
   // The energy split by chain (see ChainEnergies).
   ChainEnergies chain_energies(const Structure& structure, const Potential& potential);
@@ -82,11 +86,13 @@ class Scorer {
                             const std::vector<int>& side_of_residue);
 
  private:
-  // The pair table's part, in pair order; with `residues`, split over them too.
+  struct PairSplit;  // the cells of a residue-pair split being made
+  // The pair table's part, in pair order; with `residues`, split over them
+  // too, and with `pairs` over the pairs of residues.
   double pair_total(const Structure& structure, const ScoringTables& tables, const Log& log,
-                    std::vector<double>* residues = nullptr);
+                    std::vector<double>* residues = nullptr, PairSplit* pairs = nullptr);
   ScoreParts score_split(const Structure& structure, const ScoringTables& tables, const Log& log,
-                         std::vector<double>* residues);
+                         std::vector<double>* residues, PairSplit* pairs = nullptr);
 
   struct Workspace;  // the pair search and the arrays it fills
   std::unique_ptr<Workspace> work_;
