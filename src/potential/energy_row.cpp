@@ -7,6 +7,8 @@ namespace pairscore {
 namespace {
 
 using RatioKernel = void (*)(const double* ratio, int rows, float* out);
+using RatiosOfRow = std::uint32_t (*)(const double* count, double reference, const double* scale, double pseudocount,
+                                      double* ratio);
 
 RatioKernel ratio_kernel(KernelSet kernels) {
 #if PAIRSCORE_X86_KERNELS
@@ -18,31 +20,26 @@ RatioKernel ratio_kernel(KernelSet kernels) {
   return portable_energies_of_ratios;
 }
 
+RatiosOfRow ratios_of_row(KernelSet kernels) {
+#if PAIRSCORE_X86_KERNELS
+  if (kernels == KernelSet::Avx512) return avx512_ratios_of_row;
+#else
+  (void)kernels;
+#endif
+  return portable_ratios_of_row;
+}
+
+// The capped bins at the cap, the bins from `scored_bins` on at 0.
+void finish_row(float* energies, std::uint32_t capped, int scored_bins) {
+  for (; capped; capped &= capped - 1) energies[__builtin_ctz(capped)] = static_cast<float>(EnergyCap);
+  std::fill(energies + scored_bins, energies + DistanceBinCount, 0.0f);
+}
+
 }  // namespace
 
 void portable_energies_of_ratios(const double* ratio, int rows, float* out) {
   for (int k = 0; k < rows * DistanceBinCount; ++k) out[k] = static_cast<float>(energy_of_ratio(ratio[k]));
 }
-
-void energy_row(const double* count, double reference, const double* scale, double pseudocount, int scored_bins,
-                float* out, KernelSet kernels) {
-  double ratio[DistanceBinCount];
-  bool capped[DistanceBinCount];
-  for (int b = 0; b < DistanceBinCount; ++b) {
-    const double expected = scale[b] * reference;
-    capped[b] = capped_bin(count[b], expected, pseudocount);
-    // A capped bin's ratio may be 0/0; it is not used.
-    ratio[b] = capped[b] ? 1.0 : count_ratio(count[b], expected, pseudocount);
-  }
-  ratio_kernel(kernels)(ratio, 1, out);
-  for (int b = 0; b < DistanceBinCount; ++b) {
-    if (capped[b]) out[b] = static_cast<float>(EnergyCap);
-    if (b >= scored_bins) out[b] = 0.0f;
-  }
-}
-
-EnergyRows::EnergyRows(const double* scale, double pseudocount, int scored_bins, KernelSet kernels)
-    : scale_(scale), pseudocount_(pseudocount), scored_bins_(scored_bins), kernels_(kernels) {}
 
 std::uint32_t portable_ratios_of_row(const double* count, double reference, const double* scale, double pseudocount,
                                      double* ratio) {
@@ -57,15 +54,21 @@ std::uint32_t portable_ratios_of_row(const double* count, double reference, cons
   return capped;
 }
 
+void energy_row(const double* count, double reference, const double* scale, double pseudocount, int scored_bins,
+                float* out, KernelSet kernels) {
+  double ratio[DistanceBinCount];
+  const std::uint32_t capped = ratios_of_row(kernels)(count, reference, scale, pseudocount, ratio);
+  ratio_kernel(kernels)(ratio, 1, out);
+  finish_row(out, capped, scored_bins);
+}
+
+EnergyRows::EnergyRows(const double* scale, double pseudocount, int scored_bins, KernelSet kernels)
+    : scale_(scale), pseudocount_(pseudocount), scored_bins_(scored_bins), kernels_(kernels) {}
+
 void EnergyRows::add(const double* count, double reference, float* out, float* also_out) {
   const std::size_t at = ratio_.size();
   ratio_.resize(at + DistanceBinCount);
-#if PAIRSCORE_X86_KERNELS
-  if (kernels_ == KernelSet::Avx512) {
-    capped_.push_back(avx512_ratios_of_row(count, reference, scale_, pseudocount_, ratio_.data() + at));
-  } else
-#endif
-    capped_.push_back(portable_ratios_of_row(count, reference, scale_, pseudocount_, ratio_.data() + at));
+  capped_.push_back(ratios_of_row(kernels_)(count, reference, scale_, pseudocount_, ratio_.data() + at));
   out_.push_back(out);
   also_out_.push_back(also_out);
 }
@@ -76,9 +79,7 @@ void EnergyRows::finish() {
   ratio_kernel(kernels_)(ratio_.data(), rows, energies_.data());
   for (int r = 0; r < rows; ++r) {
     float* energies = energies_.data() + static_cast<std::size_t>(r) * DistanceBinCount;
-    for (std::uint32_t capped = capped_[static_cast<std::size_t>(r)]; capped; capped &= capped - 1)
-      energies[__builtin_ctz(capped)] = static_cast<float>(EnergyCap);
-    std::fill(energies + scored_bins_, energies + DistanceBinCount, 0.0f);
+    finish_row(energies, capped_[static_cast<std::size_t>(r)], scored_bins_);
     std::copy(energies, energies + DistanceBinCount, out_[static_cast<std::size_t>(r)]);
     if (float* also = also_out_[static_cast<std::size_t>(r)]) std::copy(energies, energies + DistanceBinCount, also);
   }
