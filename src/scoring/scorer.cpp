@@ -204,20 +204,16 @@ ResiduePairs Scorer::residue_pairs(const Structure& structure, const Potential& 
 
 ResiduePairs Scorer::residue_pairs(const Structure& s, const ScoringTables& tables) {
   ResiduePairs result;
-  PairCells<ResiduePairs::Pair> cells(result.pairs, static_cast<std::uint64_t>(s.nresidues));
+  PairSplit split(result, s.nresidues, tables.form.scored_bins());
   // Far enough for the contacts too; beyond the form's cut-off the entries are 0.
   const PairRule rule{tables.form.min_separation, std::max(tables.form.max_distance, ContactDistance)};
-  const int scored_bins = tables.form.scored_bins();
   work_->search.for_each_pair(s, rule, [&](int i, int j, double d, int bin) {
-    const bool scored = bin < scored_bins;
-    if (!scored && !(d < ContactDistance)) return;
-    ResiduePairs::Pair& pair = cells.at(s.atom_residue[i], s.atom_residue[j]);
-    if (scored) pair.energy += pair_entry(s, tables, i, j, bin);
-    if (d < ContactDistance) ++pair.contacts;
+    split.add(s.atom_residue[i], s.atom_residue[j], d, bin, pair_entry(s, tables, i, j, bin));
   });
-  for_each_term_item(s, tables, work_->terms,
-                     [&](Term, const TermItem& item, double entry) { cells.at(item.first, item.second).energy += entry; });
-  cells.sort();
+  for_each_term_item(s, tables, work_->terms, [&](Term, const TermItem& item, double entry) {
+    split.cells.at(item.first, item.second).energy += entry;
+  });
+  split.cells.sort();
   return result;
 }
 

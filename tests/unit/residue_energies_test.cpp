@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <string>
 
 #include "pairscore/potential/potential.h"
 #include "pairscore/scoring/scorer.h"
@@ -11,6 +13,18 @@ namespace pairscore {
 namespace {
 
 using testing::atom_line;
+
+// The same pairs of residues, contacts and energies, to the bit.
+void expect_same_pairs(const ResiduePairs& got, const ResiduePairs& want, const std::string& context) {
+  ASSERT_EQ(got.pairs.size(), want.pairs.size()) << context;
+  for (std::size_t k = 0; k < got.pairs.size(); ++k) {
+    const ResiduePairs::Pair &a = got.pairs[k], &b = want.pairs[k];
+    ASSERT_EQ(a.a, b.a) << context;
+    ASSERT_EQ(a.b, b.b) << context;
+    ASSERT_EQ(a.contacts, b.contacts) << context;
+    ASSERT_EQ(std::memcmp(&a.energy, &b.energy, sizeof a.energy), 0) << context << ", pair " << k;
+  }
+}
 
 TEST(ResidueEnergies, SplitEachPairHalfToEachResidueAndAddUpToTheTotal) {
   std::mt19937_64 random(17);
@@ -55,16 +69,8 @@ TEST(ResidueEnergies, SplitEachPairHalfToEachResidueAndAddUpToTheTotal) {
     const ResidueScore all_three = scorer.residue_score(s, with_form, pairs);
     EXPECT_EQ(std::memcmp(&all_three.parts.total, &total, sizeof total), 0) << form_summary(form);
     EXPECT_EQ(std::memcmp(all_three.residues.data(), both.residues.data(), both.residues.size() * sizeof(double)), 0);
-    const ResiduePairs expected = scorer.residue_pairs(s, with_form);
-    ASSERT_EQ(pairs.pairs.size(), expected.pairs.size()) << form_summary(form);
     ASSERT_GT(pairs.pairs.size(), 0u);
-    for (std::size_t k = 0; k < pairs.pairs.size(); ++k) {
-      const ResiduePairs::Pair &got = pairs.pairs[k], &want = expected.pairs[k];
-      ASSERT_EQ(got.a, want.a);
-      ASSERT_EQ(got.b, want.b);
-      ASSERT_EQ(got.contacts, want.contacts);
-      ASSERT_EQ(std::memcmp(&got.energy, &want.energy, sizeof got.energy), 0) << form_summary(form) << " pair " << k;
-    }
+    expect_same_pairs(pairs, scorer.residue_pairs(s, with_form), form_summary(form));
   }
 }
 
@@ -81,19 +87,11 @@ TEST(ResidueEnergies, OnePassGivesTheResiduePairsWithTheTerms) {
   ResiduePairs pairs;
   const ResidueScore one_pass = scorer.residue_score(s, potential, pairs);
   const ResidueScore alone = scorer.residue_score(s, potential);
-  const ResiduePairs expected = scorer.residue_pairs(s, potential);
   EXPECT_EQ(std::memcmp(&one_pass.parts.total, &alone.parts.total, sizeof(double)), 0);
   EXPECT_EQ(std::memcmp(one_pass.residues.data(), alone.residues.data(), alone.residues.size() * sizeof(double)), 0);
-  ASSERT_EQ(pairs.pairs.size(), expected.pairs.size());
-  bool diagonal = false;
-  for (std::size_t k = 0; k < pairs.pairs.size(); ++k) {
-    ASSERT_EQ(pairs.pairs[k].a, expected.pairs[k].a);
-    ASSERT_EQ(pairs.pairs[k].b, expected.pairs[k].b);
-    ASSERT_EQ(pairs.pairs[k].contacts, expected.pairs[k].contacts);
-    ASSERT_EQ(std::memcmp(&pairs.pairs[k].energy, &expected.pairs[k].energy, sizeof(double)), 0) << k;
-    diagonal = diagonal || pairs.pairs[k].a == pairs.pairs[k].b;
-  }
-  EXPECT_TRUE(diagonal);  // the burial of a residue
+  expect_same_pairs(pairs, scorer.residue_pairs(s, potential), "ranking");
+  // The burial of a residue, on the diagonal.
+  EXPECT_TRUE(std::any_of(pairs.pairs.begin(), pairs.pairs.end(), [](const ResiduePairs::Pair& p) { return p.a == p.b; }));
 }
 
 }  // namespace
