@@ -54,8 +54,8 @@ inline double bin_energy(double count, double reference_count, double scale, dou
 void energy_row(const double* count, double reference, const double* scale, double pseudocount, int scored_bins,
                 float* out, KernelSet kernels = processor().kernels);
 
-// The same for many kind pairs' rows at once: add() takes a row's counts,
-// finish() computes the energies of all rows taken since the last one (their
+// The same for many kind pairs' rows at once: add() takes a row's counts
+// (read there and then, not kept), finish() computes the energies of all rows taken since the last one (their
 // logarithms in one pass, where the vector kernels keep several in flight)
 // and writes each row's to its place, and to a second place if it has one.
 class EnergyRows {

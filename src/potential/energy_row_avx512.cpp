@@ -69,6 +69,7 @@ __attribute__((target("avx512f,avx512vl"))) void avx512_energies_of_ratios(const
     }
   }
 }
+
 // The steps of portable_ratios_of_row, eight bins at a time: the same
 // correctly rounded operations in the same order.
 __attribute__((target("avx512f,avx512vl"))) std::uint32_t avx512_ratios_of_row(const double* count, double reference,

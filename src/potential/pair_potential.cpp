@@ -204,8 +204,8 @@ bool build_pair_potential_from_text(std::string_view bytes, int nkind, bool pool
   constexpr std::size_t Half = DistanceBinCount / 2;
   static_assert(Half * sizeof(double) == DistanceBinCount * sizeof(float));
   std::vector<double> pairs(static_cast<std::size_t>(nkind) * DistanceBinCount);
-  std::vector<double> sums(static_cast<std::size_t>(nkind) * DistanceBinCount);
-  double earlier[DistanceBinCount];
+  // EnergyRows::add takes a row's ratios at once, so one row of sums will do.
+  double earlier[DistanceBinCount], sums[DistanceBinCount];
   EnergyRows rows(scale, lambda, scored);
   for (int i = 0; i < nkind; ++i) {
     if (!file.read_kind(i, pairs.data())) return false;
@@ -225,9 +225,8 @@ bool build_pair_potential_from_text(std::string_view bytes, int nkind, bool pool
         // that order, as the count table's pooled energies are.
         std::memcpy(earlier, backward, Half * sizeof(double));
         std::memcpy(earlier + Half, forward, Half * sizeof(double));
-        double* sum = &sums[static_cast<std::size_t>(j) * DistanceBinCount];
-        for (int b = 0; b < DistanceBinCount; ++b) sum[b] = earlier[b] + counts[b];
-        rows.add(sum, earlier[ReferenceBin] + counts[ReferenceBin], backward, forward);
+        for (int b = 0; b < DistanceBinCount; ++b) sums[b] = earlier[b] + counts[b];
+        rows.add(sums, earlier[ReferenceBin] + counts[ReferenceBin], backward, forward);
       }
     }
     // Row i's energies before row i + 1 is read: the kept counts (i, j) of
