@@ -9,7 +9,8 @@
 
 namespace pairscore::plain {
 
-// fgets into a 120-byte buffer and sscanf "%lf %lf %lf" from column 31.
+// fgets into a 120-byte buffer; the three coordinate fields when each holds
+// one number, else sscanf "%lf %lf %lf" from column 31.
 // False when the file cannot be opened.
 bool read_structure(const std::string& path, Structure& structure, const Log& log = {});
 

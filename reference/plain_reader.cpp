@@ -12,6 +12,26 @@ namespace pairscore::plain {
 
 namespace {
 bool blank(char c) { return std::strchr(" \t\n\v\f\r", c) != nullptr && c != '\0'; }
+
+// Columns 31-38, 39-46 and 47-54, when the line reaches column 54 and each,
+// without its blanks, is one number that strtod reads to its end.
+bool read_fields(const char* line, std::size_t length, std::array<double, 3>& xyz) {
+  if (length < 54 || line[53] == '\n') return false;
+  for (int k = 0; k < 3; ++k) {
+    char field[9];
+    std::memcpy(field, line + 30 + 8 * k, 8);
+    field[8] = '\0';
+    char* first = field;
+    while (*first && blank(*first)) ++first;
+    char* last = field + std::strlen(field);
+    while (last > first && blank(last[-1])) *--last = '\0';
+    char* stop = nullptr;
+    if (*first == '\0') return false;
+    xyz[k] = std::strtod(first, &stop);
+    if (*stop != '\0') return false;
+  }
+  return true;
+}
 }
 
 bool read_structure(const std::string& path, Structure& structure, const Log& log) {
@@ -59,7 +79,8 @@ bool read_structure(const std::string& path, Structure& structure, const Log& lo
     AtomType type = lookup_atom_type(structure.residue_name.back(), name, log);
     if (type < 0) continue;
     std::array<double, 3> xyz;
-    if (length > 30 && std::sscanf(line + 30, "%lf %lf %lf", &xyz[0], &xyz[1], &xyz[2]) == 3)
+    if (read_fields(line, length, xyz) ||
+        (length > 30 && std::sscanf(line + 30, "%lf %lf %lf", &xyz[0], &xyz[1], &xyz[2]) == 3))
       structure.add_atom(type, name, xyz);
   }
   std::fclose(file);

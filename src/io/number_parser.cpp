@@ -184,12 +184,16 @@ const char* whole_number_blocks(const char* p, const char* end, double* out, std
 
 const char* parse_fixed_decimal(const char* p, const char* end, double& value) {
   if (end - p < 9) return nullptr;
-  std::uint64_t word;
-  std::memcpy(&word, p, sizeof word);
   const char after = p[8];
   if (is_digit(after) || after == 'e' || after == 'E') return nullptr;  // the number would go on
+  return parse_decimal_field(p, value) ? p + 8 : nullptr;
+}
+
+bool parse_decimal_field(const char* p, double& value) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
   const std::uint64_t not_spaces = ~space_bytes(word) & ByteHighs;
-  if (not_spaces == 0) return nullptr;
+  if (not_spaces == 0) return false;
   const int lead = __builtin_ctzll(not_spaces) / 8;
   word >>= 8 * lead;
   int length = 8 - lead;
@@ -202,9 +206,9 @@ const char* parse_fixed_decimal(const char* p, const char* end, double& value) {
   // The rest: digits, one point, digits, with at least one digit before the point.
   const std::uint64_t in_field = length == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * length)) - 1;
   const std::uint64_t others = ~digit_bytes(word) & ByteHighs & in_field;
-  if (others == 0 || (others & (others - 1)) != 0) return nullptr;  // not exactly one non-digit
+  if (others == 0 || (others & (others - 1)) != 0) return false;  // not exactly one non-digit
   const int whole = __builtin_ctzll(others) / 8;
-  if (whole == 0 || static_cast<char>(word >> (8 * whole)) != '.') return nullptr;
+  if (whole == 0 || static_cast<char>(word >> (8 * whole)) != '.') return false;
   // The digits without the point (at most seven), padded with leading zeros to eight.
   const int count = length - 1;
   const std::uint64_t low = (std::uint64_t{1} << (8 * whole)) - 1;
@@ -213,7 +217,7 @@ const char* parse_fixed_decimal(const char* p, const char* end, double& value) {
   // Both operands are exact: the one rounding gives what strtod gives.
   const double magnitude = small_whole_number(eight_digits(padded)) / ExactPowersOfTen[count - whole];
   value = negative ? -magnitude : magnitude;
-  return p + 8;
+  return true;
 }
 
 const char* parse_double(const char* p, const char* end, double& value) {

@@ -33,14 +33,24 @@ AtomSiteReader::AtomSiteReader(Structure& structure, const ReadOptions& options,
 
 // With a group column, the rows of group ATOM. Without one, the rows of
 // polymer entities where the file says of which type a row's entity is,
-// and every row where it does not.
+// and every row where it does not; and the rows of the residue table's amino
+// acids whatever their entity, since converters put the residues after a TER
+// inside a chain into an entity of their own that is not a polymer.
 bool AtomSiteReader::is_atom_row(const AtomSiteRow& row) const {
+  const std::string_view name = either(row, LabelComp, AuthComp);
   // Under aliases selenomethionine is read, whether its rows are ATOM or HETATM.
-  if (options_.aliases && either(row, LabelComp, AuthComp) == "MSE") return true;
+  if (options_.aliases && name == "MSE") return true;
   if (present_[Group]) return row[Group] == "ATOM";
   if (!entities_ || !present_[EntityId]) return true;
   const std::string_view entity = row[EntityId];
-  return entities_->polymers.count(entity) > 0 || entities_->known.count(entity) == 0;
+  return entities_->polymers.count(entity) > 0 || entities_->known.count(entity) == 0 ||
+         find_residue_or_alias(name, options_.aliases) >= 0;
+}
+
+void AtomSiteReader::finish() {
+  if (options_.log.verbose() && (entity_rule_residues_ || entity_rule_rows_))
+    options_.log.write("left out as rows of entities that are not polymers: %d residues, %d atoms\n",
+                       entity_rule_residues_, entity_rule_rows_);
 }
 
 void AtomSiteReader::add(const AtomSiteRow& row, int index) {
@@ -61,7 +71,12 @@ void AtomSiteReader::add(const AtomSiteRow& row, int index) {
     if (present_[Group] && row[Group] != "HETATM") return;
     std::array<std::string, 4> key = {std::string(name), std::string(chain), std::string(number),
                                       std::string(insertion)};
-    if (!any_hetero_ || key != previous_hetero_key_) count_name(structure_.hetero_residues, name);
+    const bool new_residue = !any_hetero_ || key != previous_hetero_key_;
+    if (!present_[Group]) {
+      ++entity_rule_rows_;
+      entity_rule_residues_ += new_residue;
+    }
+    if (new_residue) count_name(structure_.hetero_residues, name);
     previous_hetero_key_ = std::move(key);
     any_hetero_ = true;
     std::array<double, 3> xyz;
@@ -121,6 +136,7 @@ void read_atom_site_table(int rows, const std::array<bool, AtomSiteColumnCount>&
       read_row(index, row);
       reader.add(row, index);
     }
+    reader.finish();
     structure.file_models = options.count_models ? file_models : 0;
     if (!sink(structure)) break;
   }

@@ -81,6 +81,9 @@ class AtomSiteReader {
 
   // Row `index` of the loop.
   void add(const AtomSiteRow& row, int index);
+  // The end of the model: with a verbose log, how many residues and rows the
+  // entity rule left out.
+  void finish();
 
  private:
   bool is_atom_row(const AtomSiteRow& row) const;
@@ -98,6 +101,7 @@ class AtomSiteReader {
   bool first_row_ = true;
   std::array<std::string, 4> previous_key_, previous_hetero_key_;
   bool any_hetero_ = false;
+  int entity_rule_residues_ = 0, entity_rule_rows_ = 0;
   std::string position_;
   std::unordered_map<std::string, int> residue_at_;  // for the records: the residue read at each position
 };

@@ -55,15 +55,35 @@ std::string_view alternate_of(std::string_view line) {
   return line.substr(AlternateColumn, 1);
 }
 
+// One field of eight columns, stripped of blanks, read whole as strtod reads it.
+bool read_field(std::string_view field, double& value) {
+  double parsed;
+  if (!parse_decimal_field(field.data(), parsed) && !parse_whole_double(trimmed(field), parsed)) return false;
+  value = parsed;
+  return true;
+}
+
+// Columns 31-38, 39-46 and 47-54 when the line reaches column 54 and each of
+// them holds one number and nothing else: a coordinate of 1000 or more fills
+// its field and touches the one before it, so reading one number after
+// another would split them in the wrong place.
+bool read_coordinate_fields(std::string_view line, std::array<double, 3>& xyz) {
+  constexpr std::size_t FieldLength = 8, LastColumn = CoordinateColumn + 3 * FieldLength;
+  if (line.size() < LastColumn || line[LastColumn - 1] == '\n') return false;
+  std::array<double, 3> fields;
+  for (std::size_t k = 0; k < 3; ++k)
+    if (!read_field(line.substr(CoordinateColumn + k * FieldLength, FieldLength), fields[k])) return false;
+  xyz = fields;
+  return true;
+}
+
+// The fields when they hold a number each, else numbers read in free format
+// from column 31 on.
 bool read_coordinates(std::string_view line, std::array<double, 3>& xyz) {
   if (line.size() <= CoordinateColumn) return false;
+  if (read_coordinate_fields(line, xyz)) return true;
   const char* p = line.data() + CoordinateColumn;
   const char* end = line.data() + line.size();
-  // Three numbers that each fill their eight-column field are what reading one
-  // after another from column 31 gives; the fields are read independently.
-  if (parse_fixed_decimal(p, end, xyz[0]) && parse_fixed_decimal(p + 8, end, xyz[1]) &&
-      parse_fixed_decimal(p + 16, end, xyz[2]))
-    return true;
   for (double& value : xyz)
     if ((p = parse_double(p, end, value)) == nullptr) return false;
   return true;

@@ -66,6 +66,23 @@ if command -v gemmi >/dev/null; then
     check "$b: gemmi's mmCIF gives the PDB text's table row" cmp -s "$work/pdb.row" "$work/gemmi.row" ||
       diff "$work/pdb.row" "$work/gemmi.row"
   done
+  # TER records inside chains, as docking benchmarks write them: gemmi puts
+  # every residue after such a TER into an entity that is not a polymer, and
+  # every tool still scores the PDB text's atoms.
+  for f in examples/native.pdb tests/data/three_chains.pdb; do
+    b=$(basename "$f" .pdb)
+    awk '/^ATOM/ { n = substr($0, 23, 4) + 0; if (n != last && n % 17 == 0) print "TER"; last = n } { print }' "$f" |
+      sed -E 's/^((ATOM  |HETATM).{72}).*/\1/' >"$work/$b.ter.pdb"
+    gemmi convert --to=mmcif "$work/$b.ter.pdb" "$work/$b.ter.cif" 2>/dev/null || { check "$b: gemmi converts TER inside chains" false; continue; }
+    check "$b: gemmi put residues after a TER into non-polymer entities" grep -q -E '^[A-Z]{3}! non-polymer' "$work/$b.ter.cif"
+    for tool in pairscore pairscore-table pairscore-residues pairscore-interface; do
+      env DATADIR=data "$programs/$tool" "$work/$b.ter.pdb" 2>/dev/null | sed "s#$work/$b.ter.pdb##" >"$work/ter.pdb.out"
+      env DATADIR=data "$programs/$tool" "$work/$b.ter.cif" 2>/dev/null | sed "s#$work/$b.ter.cif##" >"$work/ter.cif.out"
+      check "$b: TER inside chains, gemmi's mmCIF, $tool as the PDB text" cmp -s "$work/ter.pdb.out" "$work/ter.cif.out" ||
+        diff "$work/ter.pdb.out" "$work/ter.cif.out" | head -5
+    done
+    check "$b: TER inside chains, the PDB text's total" test -s "$work/ter.pdb.out"
+  done
 else
   echo "note: no gemmi program (Debian's gemmi); gemmi-written mmCIF not compared"
 fi

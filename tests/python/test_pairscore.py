@@ -484,3 +484,25 @@ def test_many_chains_give_a_sparse_matrix_of_the_pairs_found(potential, tmp_path
     assert isinstance(entries, pairscore.SparseEntries) and entries.shape == (6, 6)
     assert list(entries.row) == [0, 2, 4] and list(entries.col) == [1, 3, 5]
     assert list(entries.data) == [dense[0, 1], dense[2, 3], dense[4, 5]]
+
+
+def test_gemmi_converted_ter_inside_a_chain_scores_as_the_pdb_text(potential, tmp_path):
+    """gemmi puts the residues after a TER inside a chain into entities that are not polymers."""
+    import shutil
+    if not shutil.which("gemmi"):
+        pytest.skip("no gemmi program (Debian's gemmi) to convert with")
+    pdb = tmp_path / "ter.pdb"
+    lines, last = [], None
+    for line in open(os.path.join(SOURCE, "examples", "native.pdb")):
+        if line.startswith("ATOM"):
+            number = int(line[22:26])
+            if number != last and number % 17 == 0:
+                lines.append("TER\n")
+            last = number
+            line = line[:72].rstrip("\n") + "\n"
+        lines.append(line)
+    pdb.write_text("".join(lines))
+    cif = tmp_path / "ter.cif"
+    subprocess.run(["gemmi", "convert", "--to=mmcif", str(pdb), str(cif)], check=True, capture_output=True)
+    assert potential.score_file(str(cif)).hex() == potential.score_file(str(pdb)).hex()
+    assert potential.residue_energies(str(cif)) == potential.residue_energies(str(pdb))

@@ -197,30 +197,50 @@ namespace {
 
 // mmCIF without group_PDB, as gemmi writes it: the rows of an entity whose
 // type is not "polymer" are not atom rows (they are the model's HETATM
-// residues), unless the file cannot say of which type a row's entity is.
+// residues), unless the file cannot say of which type a row's entity is or
+// the row's residue is an amino acid of the residue table (a converter puts
+// the residues after a TER inside a chain into a non-polymer entity).
 TEST(MmcifReader, WithoutAGroupColumnTheEntityTypeDecides) {
   const std::string loop =
       "loop_\n_atom_site.label_atom_id\n_atom_site.label_comp_id\n_atom_site.auth_asym_id\n_atom_site.auth_seq_id\n"
       "_atom_site.Cartn_x\n_atom_site.Cartn_y\n_atom_site.Cartn_z\n_atom_site.label_entity_id\n"
-      "CA ALA A 1 1 0 0 1\nO HOH A 2 2 0 0 2\nCA GLY A 3 3 0 0 1\nC1 NAG A 4 4 0 0 3\n";
+      "CA ALA A 1 1 0 0 1\nO HOH A 2 2 0 0 2\nCA GLY A 3 3 0 0 1\nC1 NAG A 4 4 0 0 3\nCA SER A 5 5 0 0 4\n"
+      "CB SER A 5 6 0 0 4\nCA HID A 6 7 0 0 4\n";
   struct Case {
     const char* what;
     std::string entities;
+    bool aliases;
+    std::vector<double> xs;
     int nresidues;
     NameCounts hetero;
+    std::string verbose;
   } cases[] = {
-      {"water and other entities are left out", "loop_\n_entity.id\n_entity.type\n1 polymer\n2 water\n3 branched\n",
-       2, {{"HOH", 1}, {"NAG", 1}}},
-      {"an entity the table lacks is read", "loop_\n_entity.id\n_entity.type\n1 polymer\n2 water\n", 3, {{"HOH", 1}}},
-      {"one entity as pairs", "_entity.id 2\n_entity.type water\n", 3, {{"HOH", 1}}},
-      {"no _entity table: every row", "", 4, {}},
+      {"water and other entities are left out, amino acids are not",
+       "loop_\n_entity.id\n_entity.type\n1 polymer\n2 water\n3 branched\n4 non-polymer\n", false, {1, 3, 5, 6}, 3,
+       {{"HOH", 1}, {"NAG", 1}, {"HID", 1}}, "3 residues, 3 atoms"},
+      {"an alias is an amino acid under aliases",
+       "loop_\n_entity.id\n_entity.type\n1 polymer\n2 water\n3 branched\n4 non-polymer\n", true, {1, 3, 5, 6, 7},
+       4, {{"HOH", 1}, {"NAG", 1}}, "2 residues, 2 atoms"},
+      {"an entity the table lacks is read", "loop_\n_entity.id\n_entity.type\n1 polymer\n2 water\n", false,
+       {1, 3, 5, 6}, 5, {{"HOH", 1}}, "1 residues, 1 atoms"},
+      {"one entity as pairs", "_entity.id 2\n_entity.type water\n", false, {1, 3, 5, 6}, 5, {{"HOH", 1}},
+       "1 residues, 1 atoms"},
+      {"no _entity table: every row", "", false, {1, 3, 5, 6}, 6, {}, ""},
   };
   for (const Case& c : cases) {
     Structure s;
-    ASSERT_TRUE(StructureReader().read_bytes("data_t\n" + c.entities + loop, s).ok()) << c.what;
-    EXPECT_EQ(xs_of(s), (std::vector<double>{1, 3})) << c.what;
+    ReadOptions options;
+    options.aliases = c.aliases;
+    ASSERT_TRUE(StructureReader().read_bytes("data_t\n" + c.entities + loop, s, options).ok()) << c.what;
+    EXPECT_EQ(xs_of(s), c.xs) << c.what;
     EXPECT_EQ(s.nresidues, c.nresidues) << c.what;
     EXPECT_EQ(s.hetero_residues, c.hetero) << c.what;
+    const std::string verbose = stderr_of([&] {
+      options.log = Log{stderr, 1};
+      StructureReader().read_bytes("data_t\n" + c.entities + loop, s, options);
+    });
+    const std::string line = "left out as rows of entities that are not polymers: " + c.verbose + "\n";
+    EXPECT_EQ(verbose.find(line) != std::string::npos, !c.verbose.empty()) << c.what << ": " << verbose;
   }
 }
 

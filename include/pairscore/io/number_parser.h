@@ -30,6 +30,11 @@ inline bool parse_whole_double(std::string_view text, double& value) {
 // after another.
 const char* parse_fixed_decimal(const char* p, const char* end, double& value);
 
+// The eight bytes at p (all readable) as leading spaces, an optional sign,
+// digits, a point and digits, with nothing after them; false for any other
+// shape. The value is the one strtod gives for the field.
+bool parse_decimal_field(const char* p, double& value);
+
 // Reads numbers from [p, end) one after another by the rules of parse_double
 // until one cannot be read; stores the first `capacity` of them in `out`, one
 // every `stride` doubles, and returns how many were read, counting at most
