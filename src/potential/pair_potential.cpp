@@ -33,8 +33,12 @@ class PairCountReader {
 
   // Reads one row into row(): the first nkind numbers, zeros for missing ones.
   // Writes the label line when the row does not hold exactly nkind numbers.
-  void read_row(const char* label) {
+  // A row that the end of the file cuts off, where more rows are to come,
+  // is a truncated file, reported as such and not as a row of the wrong length.
+  void read_row(const char* label, bool more_to_come = true) {
     std::string_view text = next_line(RowBufferSize);
+    if (more_to_come && lines_.at_end() && !text.ends_with('\n'))
+      throw PotentialError(PotentialError::Problem::EndOfFile, path_);
     const int count = parse_number_row(text.data(), text.data() + text.size(), row_.data(), nkind_);
     for (int j = count; j < nkind_; ++j) row_[static_cast<std::size_t>(j)] = 0;
     if (count != nkind_)
@@ -160,7 +164,7 @@ void parse_pair_counts(std::string_view bytes, const std::string& path, int nkin
     }
   }
   reader.next_line(LineBufferSize);  // title of the reference section
-  for (int b = 0; b < DistanceBinCount; ++b) reader.read_row("Nobs0:");
+  for (int b = 0; b < DistanceBinCount; ++b) reader.read_row("Nobs0:", b + 1 < DistanceBinCount);
 }
 
 PairEnergies::PairEnergies(const PotentialForm& form) : form_(form) { distance_scales(scale_); }

@@ -104,6 +104,15 @@ TEST(PairPotential, StopsOnMalformedFiles) {
   EXPECT_EQ(stop_message("no colon here\n5\n", 1), "Error, no colon here|d/kivex.1|no colon here\n");
   EXPECT_EQ(stop_message("bin 0:\n", 1), "Error, unexpected end of file d/kivex.1|d/kivex.1|");
   EXPECT_EQ(stop_message(good.substr(0, good.size() - 3), 1), "Error, unexpected end of file d/kivex.1|d/kivex.1|");
+  // Cut off in the middle of a row, of the counts or of the reference: the
+  // error alone, and no "Nobs:" line for the piece before it.
+  const std::string two = count_file(2, {"12 34", "56 78"});
+  for (std::size_t cut : {two.find("56 78", two.size() / 3) + 3, two.rfind("1 1 ", two.size() - 10) + 2}) {
+    const std::string err = stderr_of([&] {
+      EXPECT_EQ(stop_message(two.substr(0, cut), 2), "Error, unexpected end of file d/kivex.1|d/kivex.1|") << cut;
+    });
+    EXPECT_EQ(err, "") << cut;
+  }
   for (const char* bad : {"-1", "inf", "nan", "1e301"}) {
     std::vector<std::string> rows(30, "5");
     rows[12] = bad;

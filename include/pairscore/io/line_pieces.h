@@ -27,6 +27,9 @@ class LinePieces {
     return true;
   }
 
+  // Whether every byte has been read.
+  bool at_end() const { return pos_ == end_; }
+
  private:
   const char* pos_;
   const char* end_;
