@@ -246,6 +246,10 @@ int run_count(const CountOptions& options) {
                  pairs);
 
   const std::string text = counter.file_text();
+  std::array<std::optional<std::string>, TermCount> term_texts;
+  for (int t = 0; t < TermCount; ++t)
+    if (options.form.has(static_cast<Term>(t)))
+      term_texts[static_cast<std::size_t>(t)] = term_counts_text(static_cast<Term>(t), terms.counts().of(static_cast<Term>(t)));
   if (statistics_out) {
     // Each structure again, scored by the potential derived without it.
     struct StatisticsWorker {
@@ -281,7 +285,17 @@ int run_count(const CountOptions& options) {
     if (show_progress) std::fputc('\n', stderr);
     StatisticsBuilder& builder = builders.front().builder;
     for (std::size_t w = 1; w < builders.size(); ++w) builder.merge(builders[w].builder);
-    const ResidueStatistics statistics = builder.finish(file_name_of(options.shared.output_path), text);
+    std::string note;
+    ResidueStatistics statistics = builder.finish(file_name_of(options.shared.output_path), text, &note);
+    for (int t = 0; t < TermCount; ++t)
+      if (term_texts[static_cast<std::size_t>(t)])
+        statistics.term_files.push_back(
+            stamp_of(TermFileNames[static_cast<std::size_t>(t)], *term_texts[static_cast<std::size_t>(t)]));
+    // Nothing is written when they cannot be used.
+    if (const std::string problem = statistics_problem(statistics); !problem.empty())
+      throw std::runtime_error("cannot make residue statistics of these " + std::to_string(statistics.structures) +
+                               " structures: " + problem + "; nothing written");
+    if (!note.empty()) std::fprintf(stderr, "pairscore-count: warning: %s\n", note.c_str());
     std::fputs(statistics_file_text(statistics).c_str(), statistics_out->stream());
   }
   std::fwrite(text.data(), 1, text.size(), out.stream());
@@ -289,8 +303,7 @@ int run_count(const CountOptions& options) {
   for (int t = 0; t < TermCount; ++t) {
     std::optional<OutputFile>& file = term_out[static_cast<std::size_t>(t)];
     if (!file) continue;
-    const Term term = static_cast<Term>(t);
-    std::fputs(term_counts_text(term, terms.counts().of(term)).c_str(), file->stream());
+    std::fputs(term_texts[static_cast<std::size_t>(t)]->c_str(), file->stream());
     file->commit();
   }
   if (form_out) {

@@ -22,6 +22,13 @@ bool file_exists(const std::string& path) {
   return !path.empty() && !(::stat(path.c_str(), &info) != 0 && errno == ENOENT);
 }
 
+// "NAME of N bytes, CRC-32 XXXXXXXX".
+std::string stamp_text(const FileStamp& file) {
+  char crc[16];
+  std::snprintf(crc, sizeof crc, "%08x", file.crc);
+  return file.name + " of " + std::to_string(file.size) + " bytes, CRC-32 " + crc;
+}
+
 // The form of the form file at `path`; the classic form when there is none.
 PotentialForm read_form(const std::string& path, const Log& log) {
   if (!file_exists(path)) return {};
@@ -57,6 +64,7 @@ Potential Potential::load(const std::string& kinds_path, const std::string& coun
     read_or_throw(path, term_bytes);
     if (log.verbose()) log.write("reading file: %s\n", path.c_str());
     potential.term_counts_.of(term) = parse_term_counts(term_bytes.view(), term, path);
+    potential.term_files_.push_back(stamp_of(TermFileNames[term_index(term)], term_bytes.view()));
   }
   potential.term_tables_ = build_term_tables(potential.term_counts_, potential.form_);
   return potential;
@@ -100,6 +108,16 @@ void Potential::load_statistics(const std::string& path) {
   if (statistics.form != form_)
     throw PotentialError(PotentialError::Problem::BadStatistics, path,
                          "they belong to the form " + form_summary(statistics.form) + ", not " + form_summary(form_));
+  // The terms' counts shape every residue's energy as much as the pair counts do.
+  if (statistics.term_files != term_files_) {
+    std::string theirs, ours;
+    for (const FileStamp& file : statistics.term_files) theirs += (theirs.empty() ? "" : ", ") + stamp_text(file);
+    for (const FileStamp& file : term_files_) ours += (ours.empty() ? "" : ", ") + stamp_text(file);
+    throw PotentialError(PotentialError::Problem::BadStatistics, path,
+                         "they belong to other term counts (" + (theirs.empty() ? "none named" : theirs) +
+                             "; this potential has " + (ours.empty() ? "none" : ours) +
+                             "); make them again with pairscore-count --residue-stats");
+  }
   statistics_ = std::move(statistics);
 }
 

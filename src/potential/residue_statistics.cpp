@@ -17,7 +17,8 @@ namespace pairscore {
 namespace {
 
 constexpr std::string_view StatisticsSyntax = "pairscore-residue-statistics";
-constexpr int StatisticsVersion = 1;
+// Version 2 names the term files too; version 1, the pair counts alone.
+constexpr int StatisticsVersion = 2;
 
 // The white-space separated words of a line.
 std::vector<std::string_view> words_of(std::string_view line) {
@@ -49,6 +50,24 @@ std::optional<double> ResidueStatistics::total_zscore(double total, int residues
   return (total - (total_intercept + total_slope * n)) / (total_spread * n);
 }
 
+FileStamp stamp_of(std::string_view name, std::string_view text) {
+  return {std::string(name), text.size(), crc32_of(text)};
+}
+
+std::string statistics_problem(const ResidueStatistics& s) {
+  if (!std::isfinite(s.total_intercept) || !std::isfinite(s.total_slope) || !std::isfinite(s.total_spread) ||
+      !(s.total_spread > 0))
+    return "the fit of the totals has no positive, finite spread (a " + shortest_text(s.total_intercept) + ", b " +
+           shortest_text(s.total_slope) + ", c " + shortest_text(s.total_spread) + ")";
+  for (int r = 0; r < ResidueCount; ++r) {
+    const ResidueStatistics::Residue& type = s.residues[static_cast<std::size_t>(r)];
+    if (!std::isfinite(type.mean) || !std::isfinite(type.sd) || (type.count >= 2 && !(type.sd > 0)))
+      return std::string(ResidueNames[static_cast<std::size_t>(r)]) + " has no positive, finite spread over " +
+             std::to_string(type.count) + " residues";
+  }
+  return {};
+}
+
 void ResidueStatistics::stamp(const std::string& name, std::string_view counts_text) {
   counts_name = name;
   counts_size = counts_text.size();
@@ -60,14 +79,22 @@ bool ResidueStatistics::stamped_with(std::string_view counts_text) const {
 }
 
 std::string statistics_file_text(const ResidueStatistics& s) {
-  char crc[16];
-  std::snprintf(crc, sizeof crc, "%08x", s.counts_crc);
-  std::string text = std::string(StatisticsSyntax) + " " + std::to_string(StatisticsVersion) + "\n";
+  auto hex = [](std::uint32_t value) {
+    char crc[16];
+    std::snprintf(crc, sizeof crc, "%08x", value);
+    return std::string(crc);
+  };
+  const std::string crc = hex(s.counts_crc);
+  // Statistics of the pair counts alone stay as every earlier reader reads them.
+  const int version = s.term_files.empty() ? 1 : StatisticsVersion;
+  std::string text = std::string(StatisticsSyntax) + " " + std::to_string(version) + "\n";
   text += "# How natives score with this potential, each training structure scored by the potential\n";
   text += "# derived without it. A residue's z-score is (energy - mean) / sd of its type; a total's\n";
   text += "# (total - (a + b N)) / (c N), N the residues scored, for N within the lengths of the\n";
   text += "# training structures.\n";
   text += "counts " + s.counts_name + " size " + std::to_string(s.counts_size) + " crc32 " + crc + "\n";
+  for (const FileStamp& file : s.term_files)
+    text += "term-counts " + file.name + " size " + std::to_string(file.size) + " crc32 " + hex(file.crc) + "\n";
   text += "form " + form_summary(s.form) + "\n";
   text += "structures " + std::to_string(s.structures) + "\n";
   text += "total a " + shortest_text(s.total_intercept) + " b " + shortest_text(s.total_slope) + " c " +
@@ -86,6 +113,7 @@ ResidueStatistics parse_statistics(std::string_view text, const std::string& pat
   ResidueStatistics s;
   CommentedLines lines(text);
   bool versioned = false, counts = false, form = false, total = false, lengths = false;
+  int version = 0;
   std::array<bool, ResidueCount> seen{};
   auto fail = [&](const std::string& what) {
     return PotentialError(PotentialError::Problem::BadStatistics, path,
@@ -97,20 +125,28 @@ ResidueStatistics parse_statistics(std::string_view text, const std::string& pat
     if (w.empty()) continue;
     double value = 0;
     if (!versioned) {
-      if (w[0] != StatisticsSyntax || w.size() != 2 || !number_of(w[1], value) || value != StatisticsVersion)
-        throw fail("not a residue-statistics file of version 1");
+      if (w[0] != StatisticsSyntax || w.size() != 2 || !number_of(w[1], value) || value < 1 ||
+          value > StatisticsVersion || value != std::floor(value))
+        throw fail("not a residue-statistics file of version 1 or 2");
+      version = static_cast<int>(value);
       versioned = true;
-    } else if (w[0] == "counts" && w.size() == 6 && w[2] == "size" && w[4] == "crc32") {
+    } else if ((w[0] == "counts" || (w[0] == "term-counts" && version >= 2)) && w.size() == 6 && w[2] == "size" &&
+               w[4] == "crc32") {
       double size = 0;
       char* end = nullptr;
       const std::string crc(w[5]);
       const unsigned long parsed = std::strtoul(crc.c_str(), &end, 16);
       if (!number_of(w[3], size) || size < 0 || *end != '\0' || crc.empty() || parsed > 0xFFFFFFFFul)
-        throw fail("the counts line wants a name, a size and a CRC-32");
-      s.counts_name = std::string(w[1]);
-      s.counts_size = static_cast<std::size_t>(size);
-      s.counts_crc = static_cast<std::uint32_t>(parsed);
-      counts = true;
+        throw fail("the " + std::string(w[0]) + " line wants a name, a size and a CRC-32");
+      const FileStamp file{std::string(w[1]), static_cast<std::size_t>(size), static_cast<std::uint32_t>(parsed)};
+      if (w[0] == "term-counts") {
+        s.term_files.push_back(file);
+      } else {
+        s.counts_name = file.name;
+        s.counts_size = file.size;
+        s.counts_crc = file.crc;
+        counts = true;
+      }
     } else if (w[0] == "form" && w.size() == 2) {
       if (const std::string problem = parse_form_summary(w[1], s.form); !problem.empty()) throw fail(problem);
       form = true;

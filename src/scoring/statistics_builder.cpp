@@ -123,7 +123,8 @@ double sorted_sum(std::vector<double> values) {
 
 }  // namespace
 
-ResidueStatistics StatisticsBuilder::finish(const std::string& counts_name, std::string_view counts_text) const {
+ResidueStatistics StatisticsBuilder::finish(const std::string& counts_name, std::string_view counts_text,
+                                            std::string* note) const {
   ResidueStatistics s;
   s.stamp(counts_name, counts_text);
   s.form = work_->form;
@@ -143,30 +144,45 @@ ResidueStatistics StatisticsBuilder::finish(const std::string& counts_name, std:
   std::vector<std::pair<int, double>> totals = totals_;
   std::sort(totals.begin(), totals.end());
   const auto n = static_cast<double>(totals.size());
-  if (!totals.empty()) {
-    s.shortest = totals.front().first;
-    s.longest = totals.back().first;
+  if (totals.empty()) return s;
+  s.shortest = totals.front().first;
+  s.longest = totals.back().first;
+  std::vector<double> xs, es, squares;
+  for (const auto& [residues, total] : totals) {
+    xs.push_back(1.0 / residues);
+    es.push_back(total / residues);
   }
-  if (totals.size() >= 3) {
-    std::vector<double> xs, es, xes, xxs, squares;
-    for (const auto& [residues, total] : totals) {
-      xs.push_back(1.0 / residues);
-      es.push_back(total / residues);
-    }
-    const double mx = sorted_sum(xs) / n, me = sorted_sum(es) / n;
-    for (std::size_t k = 0; k < xs.size(); ++k) {
-      xes.push_back((xs[k] - mx) * (es[k] - me));
-      xxs.push_back((xs[k] - mx) * (xs[k] - mx));
-    }
-    const double sxx = sorted_sum(xxs);
-    s.total_intercept = sxx > 0 ? sorted_sum(xes) / sxx : 0.0;
-    s.total_slope = me - s.total_intercept * mx;
-    for (std::size_t k = 0; k < xs.size(); ++k) {
-      const double residual = es[k] - (s.total_slope + s.total_intercept * xs[k]);
-      squares.push_back(residual * residual);
-    }
-    s.total_spread = std::sqrt(sorted_sum(squares) / (n - 2));
+  const double me = sorted_sum(es) / n;
+  // Structures of one length (the models of one protein), or too few for a
+  // line: no slope, the energy per residue b with its spread c. The mean of
+  // equal x need not be that x in floating point, so the lengths decide.
+  if (s.shortest == s.longest || totals.size() < 3) {
+    s.total_intercept = 0;
+    s.total_slope = me;
+    for (double e : es) squares.push_back((e - me) * (e - me));
+    s.total_spread = totals.size() > 1 ? std::sqrt(sorted_sum(squares) / (n - 1)) : 0.0;
+    if (note)
+      *note = s.shortest == s.longest
+                  ? "the structures all have " + std::to_string(s.shortest) +
+                        " residues scored: the totals' fit has no length slope, and their z-scores hold for that "
+                        "length alone"
+                  : "only " + std::to_string(totals.size()) + " structures: the totals' fit has no length slope";
+    return s;
   }
+  std::vector<double> xes, xxs;
+  const double mx = sorted_sum(xs) / n;
+  for (std::size_t k = 0; k < xs.size(); ++k) {
+    xes.push_back((xs[k] - mx) * (es[k] - me));
+    xxs.push_back((xs[k] - mx) * (xs[k] - mx));
+  }
+  const double sxx = sorted_sum(xxs);
+  s.total_intercept = sxx > 0 ? sorted_sum(xes) / sxx : 0.0;
+  s.total_slope = me - s.total_intercept * mx;
+  for (std::size_t k = 0; k < xs.size(); ++k) {
+    const double residual = es[k] - (s.total_slope + s.total_intercept * xs[k]);
+    squares.push_back(residual * residual);
+  }
+  s.total_spread = std::sqrt(sorted_sum(squares) / (n - 2));
   return s;
 }
 

@@ -24,12 +24,32 @@ check "an unreadable file: the counts are still written, kinds found through DAT
 
 # The statistics read each structure again: a pipe is counted, then left out of them.
 mkdir "$work/stats"
-"$count" -k potential/amino.dat --residue-stats -o "$work/stats/kivex.1" ala_gly.pdb <(cat close_contact.pdb) \
-  2>"$work/err"
+e=../../examples
+"$count" -k potential/amino.dat -o "$work/four" $e/native.pdb $e/decoy1_8.pdb $e/1ejg.pdb $e/decoy1_26.pdb 2>/dev/null
+"$count" -k potential/amino.dat --residue-stats -o "$work/stats/kivex.1" $e/native.pdb $e/decoy1_8.pdb $e/1ejg.pdb \
+  <(cat $e/decoy1_26.pdb) 2>"$work/err"
 check "--residue-stats with a pipe among the structures: status 2" test $? = 2
 check "and a warning naming it" grep -q "^pairscore-count: warning: the residue statistics leave out a file counted but not read again: no ATOM records in file: /dev/fd/" "$work/err"
-check "the counts hold the pipe's structure" cmp -s "$work/direct" "$work/stats/kivex.1"
+check "the counts hold the pipe's structure" cmp -s "$work/four" "$work/stats/kivex.1"
 check "the statistics are written" test -s "$work/stats/residue-stats.txt"
+
+# Structures of one length (the models of one protein): statistics without a
+# length slope, with a warning, that the tools take; one structure is too few.
+mkdir "$work/one-length"
+cp potential/amino.dat "$work/one-length/"
+"$count" -k potential/amino.dat --residue-stats -o "$work/one-length/kivex.1" ../../examples/native.pdb \
+  ../../examples/decoy1_8.pdb ../../examples/decoy1_26.pdb 2>"$work/err"
+check "--residue-stats on structures of one length: status 0" test $? = 0
+check "and a warning that the fit has no length slope" grep -q '^pairscore-count: warning: the structures all have 127 residues scored: the totals.* fit has no length slope' "$work/err"
+check "every number written is finite" test -z "$(grep -i -E 'nan|inf' "$work/one-length/residue-stats.txt")"
+DATADIR="$work/one-length" "$(dirname "$pairscore")/pairscore-table" ../../examples/native.pdb >"$work/table" 2>"$work/err"
+check "pairscore-table takes them and gives the native a z-score" test $? = 0 -a ! -s "$work/err" -a \
+  "$(cut -f12 "$work/table" | tail -1)" != "-"
+mkdir "$work/too-few"
+"$count" -k potential/amino.dat --residue-stats -o "$work/too-few/kivex.1" ../../examples/native.pdb 2>"$work/err"
+check "--residue-stats on one structure: status 1" test $? = 1
+check "with a clear error" grep -q "^pairscore-count: cannot make residue statistics of these 1 structures: .*; nothing written" "$work/err"
+check "and nothing written" test -z "$(ls "$work/too-few")"
 
 mkdir "$work/derived"
 cp potential/amino.dat "$work/derived/"

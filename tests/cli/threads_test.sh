@@ -30,7 +30,8 @@ for threads in 1 2 8; do
     --plot {}/plots --pair-map {}/maps "${named_once[@]}"
   run $threads interface "$programs/pairscore-interface" --residues {}/residues.tsv $d/three_chains.pdb \
     "${structures[@]}"
-  run $threads count "$programs/pairscore-count" --residue-stats --burial-weight 50 --local-weight 20 \
+  # A map of few kinds: no kind pair is left without reference counts, so the statistics can be made.
+  run $threads count "$programs/pairscore-count" -k $d/potential/amino.dat --residue-stats --burial-weight 50 --local-weight 20 \
     --orientation-weight 10 -o {}/kivex.1 "${structures[@]}"
 done
 for tool in table residues interface count; do

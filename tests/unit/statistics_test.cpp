@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "pairscore/io/file_bytes.h"
+#include "pairscore/potential/potential.h"
 #include "pairscore/potential/potential_error.h"
 #include "test_support.h"
 
@@ -107,7 +109,8 @@ TEST(Statistics, TheFileReadsBackAndItsErrorsAreNamed) {
   EXPECT_TRUE(back.total_zscore(-1500, 200));
   for (const auto& [bad, what] : std::vector<std::pair<std::string, std::string>>{
            {"", "line 0: the syntax line"},
-           {"pairscore-residue-statistics 2\n", "line 1: not a residue-statistics file"},
+           {"pairscore-residue-statistics 3\n", "line 1: not a residue-statistics file"},
+           {text + "term-counts burial-counts.txt size 1 crc32 0\n", "unknown line 'term-counts'"},  // version 1
            {text + "residue XYZ 1 2 3\n", "unknown residue XYZ"},
            {text + "residue PHE 1 2 3\n", "PHE is given twice"},
            {text + "mystery 1\n", "unknown line 'mystery'"},
@@ -125,6 +128,71 @@ TEST(Statistics, TheFileReadsBackAndItsErrorsAreNamed) {
       EXPECT_NE(error.header.find(what), std::string::npos) << error.header;
     }
   }
+}
+
+// Statistics name every count file they were made from, the terms' too: a
+// potential whose term counts have changed refuses them, as one whose pair
+// counts have changed does.
+TEST(Statistics, AreTiedToTheTermCountFiles) {
+  const fs::path dir = testing::scratch_path("ranking");
+  fs::remove_all(dir);
+  fs::copy(std::string(PAIRSCORE_DATA_DIR) + "/ranking", dir);
+  const std::string stats_path = (dir / "residue-stats.txt").string();
+  const std::string stats_text = *read_file_bytes(stats_path);
+  const ResidueStatistics stats = parse_statistics(stats_text, stats_path);
+  ASSERT_EQ(stats.term_files.size(), 3u);
+  EXPECT_EQ(stats.term_files[0].name, "burial-counts.txt");
+  EXPECT_EQ(statistics_file_text(stats), stats_text);
+  EXPECT_TRUE(Potential::load_directory(dir.string(), true, Log::quiet()).statistics());
+  auto refusal = [&] {
+    try {
+      Potential::load_directory(dir.string(), true, Log::quiet());
+    } catch (const PotentialError& error) {
+      return error.header;
+    }
+    return std::string("loaded");
+  };
+  // A statistics file that names no term files: made before they were named.
+  const std::string version_1 = replaced(
+      without_line(without_line(without_line(stats_text, "term-counts"), "term-counts"), "term-counts"),
+      "pairscore-residue-statistics 2", "pairscore-residue-statistics 1");
+  { std::ofstream(stats_path) << version_1; }
+  EXPECT_NE(refusal().find("they belong to other term counts (none named;"), std::string::npos) << refusal();
+  // Burial counts of another training set.
+  { std::ofstream(stats_path) << stats_text; }
+  const std::string burial = (dir / "burial-counts.txt").string();
+  std::string counts = *read_file_bytes(burial);
+  const std::size_t digit = counts.find_first_of("123456789", counts.find('\n', counts.find("ALA")));
+  counts[digit] = counts[digit] == '9' ? '8' : static_cast<char>(counts[digit] + 1);
+  { std::ofstream(burial) << counts; }
+  EXPECT_NE(refusal().find("they belong to other term counts (burial-counts.txt of"), std::string::npos) << refusal();
+  fs::remove_all(dir);
+}
+
+// Structures of one length give a fit without a length slope, said in a
+// note; one structure gives statistics that are refused, never written.
+TEST(Statistics, OneLengthHasNoSlopeAndOneStructureIsTooFew) {
+  // A map of few kinds, so that three structures leave no kind pair without reference counts.
+  KindMapTable kinds;
+  parse_kind_map(*read_file_bytes(std::string(PAIRSCORE_SOURCE_DIR) + "/tests/data/potential/amino.dat"), "amino.dat",
+                 kinds);
+  std::vector<Structure> structures = example_structures();
+  structures.erase(structures.begin());       // 1ejg, another protein
+  structures.pop_back();                      // three chains
+  PairCounter all(kinds, 1);
+  for (const Structure& s : structures) all.add(s);
+  StatisticsBuilder builder(kinds, PotentialForm{}, all);
+  for (const Structure& s : structures) builder.add(s);
+  std::string note;
+  const ResidueStatistics stats = builder.finish("kivex.1", all.file_text(), &note);
+  EXPECT_NE(note.find("no length slope"), std::string::npos) << note;
+  EXPECT_EQ(stats.total_intercept, 0);
+  EXPECT_EQ(statistics_problem(stats), "");
+  EXPECT_NO_THROW(parse_statistics(statistics_file_text(stats), "s.txt"));
+  EXPECT_TRUE(stats.total_zscore(-150, 127));
+  StatisticsBuilder one(kinds, PotentialForm{}, all);
+  one.add(structures[0]);
+  EXPECT_NE(statistics_problem(one.finish("kivex.1", all.file_text())), "");
 }
 
 }  // namespace

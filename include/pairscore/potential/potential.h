@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "pairscore/io/file_bytes.h"
 #include "pairscore/io/log.h"
@@ -86,6 +87,7 @@ class Potential {
   PairPotentialTable energies_;
   TermCounts term_counts_;
   TermTables term_tables_;
+  std::vector<FileStamp> term_files_;  // the terms' count files read, in the order of Term
   bool pooled_ = true;
 };
 

@@ -4,12 +4,23 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pairscore/chemistry/residue_table.h"
 #include "pairscore/potential/potential_directory.h"
 #include "pairscore/potential/potential_form.h"
 
 namespace pairscore {
+
+// A file that statistics were made from: its name (without the folder), size
+// and CRC-32.
+struct FileStamp {
+  std::string name;
+  std::size_t size = 0;
+  std::uint32_t crc = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+FileStamp stamp_of(std::string_view name, std::string_view text);
 
 // How residues and totals of native structures score with a potential, each
 // structure of its training set scored by the potential derived without it:
@@ -21,6 +32,8 @@ struct ResidueStatistics {
   std::size_t counts_size = 0;
   std::uint32_t counts_crc = 0;
   PotentialForm form;
+  // The count files of the form's terms, in the order of Term.
+  std::vector<FileStamp> term_files;
   int structures = 0;
 
   // The energy of a residue of each of the 20 standard residues.
@@ -55,6 +68,10 @@ struct ResidueStatistics {
   // Whether they were stamped with this pair-count file's text.
   bool stamped_with(std::string_view counts_text) const;
 };
+
+// What makes statistics unusable (a value that is not finite, a spread that
+// is not positive), or "" for none: such statistics are never written.
+std::string statistics_problem(const ResidueStatistics& statistics);
 
 // The text of a statistics file (see the README), and back; parse_statistics
 // throws PotentialError (BadStatistics) for another syntax or a value that

@@ -39,8 +39,10 @@ class StatisticsBuilder {
   // The statistics, bound to the pair-count file they were made with (its
   // name and text: see ResidueStatistics::stamp); sums are taken over the
   // values sorted, so that they do not depend on the order the structures
-  // came in.
-  ResidueStatistics finish(const std::string& counts_name, std::string_view counts_text) const;
+  // came in. Structures all of one length, or fewer than three, give a fit
+  // of the totals without a length slope, and `note` says so.
+  ResidueStatistics finish(const std::string& counts_name, std::string_view counts_text,
+                           std::string* note = nullptr) const;
 
   // The last structure's left-out total and residue energies (for reports).
   double last_total() const { return last_total_; }
