@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <map>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -119,31 +121,54 @@ bool same_file(const std::string& a, const std::string& b) {
          one.st_ino == other.st_ino;
 }
 
+namespace {
+
+// What an output would write, whatever its spelling: an existing file by its
+// identity, a new one by its folder's identity and its name (the folder's
+// path as written when it does not exist).
+struct OutputPlace {
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::string name;  // empty for an existing file
+  auto operator<=>(const OutputPlace&) const = default;
+};
+
+std::optional<OutputPlace> place_of(const std::string& output, bool& exists) {
+  struct stat info;
+  exists = ::stat(output.c_str(), &info) == 0;
+  if (exists) {
+    if (!S_ISREG(info.st_mode)) return std::nullopt;  // a device or a pipe replaces nothing
+    return OutputPlace{info.st_dev, info.st_ino, {}};
+  }
+  const std::string target = follow_links(output);
+  const std::string folder = directory_of(target);
+  if (::stat(folder.empty() ? "." : folder.c_str(), &info) != 0) return OutputPlace{0, 0, absolute_path(target)};
+  return OutputPlace{info.st_dev, info.st_ino, file_name_of(target)};
+}
+
+}  // namespace
+
 void refuse_outputs_over_inputs(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs) {
-  // The files that the outputs would replace, by identity; an output that
-  // names no file yet can replace no input.
-  std::set<std::pair<dev_t, ino_t>> replaced;
-  std::set<std::string> created;
+  // The existing files that the outputs would replace, by identity.
+  std::map<std::pair<dev_t, ino_t>, const std::string*> replaced;
+  std::set<OutputPlace> places;
   for (const std::string& output : outputs) {
     if (output.empty()) continue;
-    struct stat info;
-    if (::stat(output.c_str(), &info) != 0) {
-      if (!created.insert(follow_links(output)).second)
-        throw UsageError("two outputs would be " + output + "; the outputs go to different files");
-      continue;
-    }
-    if (!S_ISREG(info.st_mode)) continue;
-    if (!replaced.insert({info.st_dev, info.st_ino}).second)
+    bool exists = false;
+    const std::optional<OutputPlace> place = place_of(output, exists);
+    if (!place) continue;
+    if (!places.insert(*place).second)
       throw UsageError("two outputs would be " + output + "; the outputs go to different files");
+    if (exists) replaced.emplace(std::pair{place->device, place->inode}, &output);
   }
   if (replaced.empty()) return;
   for (const std::string& input : inputs) {
     struct stat info;
-    if (::stat(input.c_str(), &info) == 0 && replaced.count({info.st_dev, info.st_ino}))
-      for (const std::string& output : outputs)
-        if (same_file(output, input))
-          throw UsageError("the output " + output + " is the input " + input +
-                            "; it would be replaced, so nothing was read or written");
+    if (::stat(input.c_str(), &info) != 0) continue;
+    const auto hit = replaced.find({info.st_dev, info.st_ino});
+    if (hit != replaced.end())
+      throw UsageError("the output " + *hit->second + " is the input " + input +
+                       "; it would be replaced, so nothing was read or written");
   }
 }
 

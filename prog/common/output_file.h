@@ -59,9 +59,11 @@ std::string follow_links(const std::string& path);
 bool same_file(const std::string& a, const std::string& b);
 
 // Throws UsageError when one of the outputs would replace one of the inputs
-// or another output (the same file by its identity, through links too), so
-// that a tool stops before it reads or writes anything. Outputs that are not
-// regular files (a device, a pipe) are not compared.
+// or another output (the same file by its identity, through links too; a
+// file not there yet by its folder's identity and its name, however the
+// path spells them), so that a tool stops before it reads or writes
+// anything. Outputs that are not regular files (a device, a pipe) are not
+// compared. Takes n log n in the number of paths.
 void refuse_outputs_over_inputs(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs);
 
 }  // namespace pairscore

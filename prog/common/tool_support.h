@@ -75,6 +75,13 @@ inline std::vector<std::string> with_lists(std::vector<std::string> structures, 
   return structures;
 }
 
+// The same and the files of the potential the tool loads, which no output may replace.
+inline std::vector<std::string> with_potential(std::vector<std::string> inputs) {
+  const std::vector<std::string> potential = PotentialDirectory::by_default().files();
+  inputs.insert(inputs.end(), potential.begin(), potential.end());
+  return inputs;
+}
+
 // Answers --help (the intro, the options and the outro, a blank line
 // between them) and --version; true when the tool has nothing more to do.
 inline bool answered(const CommandLine& line, const char* tool, const char* intro, const std::vector<OptionRow>& rows,

@@ -179,7 +179,8 @@ int run_interface(const InterfaceOptions& options) {
   if (!options.residues_path.empty()) residue_output.emplace(options.residues_path);
   std::vector<std::string> structures = options.structures;
   for (const std::string& list : shared.list_paths) read_list(list, structures);
-  refuse_outputs_over_inputs({shared.output_path, options.residues_path}, with_lists(structures, shared.list_paths));
+  refuse_outputs_over_inputs({shared.output_path, options.residues_path},
+                             with_potential(with_lists(structures, shared.list_paths)));
   std::fputs(Header, output.stream());
   if (residue_output) std::fputs(ResidueHeader, residue_output->stream());
 

@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <optional>
 #include <stdexcept>
@@ -151,43 +153,51 @@ bool is_directory(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// Where an output of `input` goes: `out` itself for one input, else a file
-// named after the input in the folder `out`.
-std::string output_for(const std::string& out, const std::string& input, std::size_t inputs, const char* suffix) {
-  if (inputs == 1 && !is_directory(out)) return out;
-  if (!is_directory(out))
+// Where the outputs of one kind go: `out` itself for one input that is not
+// a folder, else files named after the inputs in the folder `out`, made
+// when it is not there yet (its parent must be).
+struct OutputPlan {
+  std::string out;
+  bool folder = false;
+};
+
+OutputPlan plan_output(const std::string& out, std::size_t inputs) {
+  if (out.empty()) return {};
+  if (is_directory(out)) return {out, true};
+  if (inputs == 1) return {out, false};
+  struct stat info;
+  if (::stat(out.c_str(), &info) == 0)
     throw UsageError("with several structures, " + out + " must be a folder for their outputs");
-  return out + "/" + file_name_of(input) + suffix;
+  if (::mkdir(out.c_str(), 0777) != 0)
+    throw UsageError("with several structures, " + out + " must be a folder for their outputs, and it cannot be made: " +
+                     std::strerror(errno));
+  return {out, true};
 }
 
-// The outputs of each input, "" where not asked for. None may be an input,
-// nor two the same file (two inputs of one name in different folders), so
-// that no output takes the place of another file.
+std::string output_for(const OutputPlan& plan, const std::string& input, const char* suffix) {
+  if (plan.out.empty()) return {};
+  return plan.folder ? plan.out + "/" + file_name_of(input) + suffix : plan.out;
+}
+
+// The outputs of each input, "" where not asked for (refuse_outputs_over_inputs
+// then sees that none is an input, nor two the same file: two inputs of one
+// name in different folders, or one folder for two kinds).
 struct OutputPaths {
   std::vector<std::string> structures, plots, maps, pymol, chimerax;
 };
 
 OutputPaths plan_outputs(const ResidueOptions& options) {
   OutputPaths paths;
-  std::vector<std::string> all;
   const std::size_t inputs = options.structures.size();
   const std::pair<const std::string*, std::vector<std::string>*> kinds[] = {
       {&options.structure_path, &paths.structures}, {&options.plot_path, &paths.plots},
       {&options.pair_map_path, &paths.maps},        {&options.pymol_path, &paths.pymol},
       {&options.chimerax_path, &paths.chimerax}};
   const char* const suffixes[] = {"", ".svg", ".pairs.svg", ".pml", ".defattr"};
+  OutputPlan plans[std::size(kinds)];
+  for (std::size_t k = 0; k < std::size(kinds); ++k) plans[k] = plan_output(*kinds[k].first, inputs);
   for (const std::string& input : options.structures) {
-    for (std::size_t k = 0; k < std::size(kinds); ++k) {
-      const auto& [asked, planned] = kinds[k];
-      planned->push_back(asked->empty() ? "" : output_for(*asked, input, inputs, suffixes[k]));
-      const std::string& path = planned->back();
-      if (path.empty()) continue;
-      if (std::find(all.begin(), all.end(), path) != all.end())
-        throw UsageError("two outputs would be " + path + " (inputs of the same name, or one folder for two kinds?)");
-      for (const std::string& other : options.structures)
-        if (path == other || same_file(path, other)) throw UsageError(path + " is an input; the outputs go elsewhere");
-      all.push_back(path);
-    }
+    for (std::size_t k = 0; k < std::size(kinds); ++k) kinds[k].second->push_back(output_for(plans[k], input, suffixes[k]));
   }
   return paths;
 }
@@ -322,7 +332,7 @@ int run_residues(const ResidueOptions& options) {
   std::vector<std::string> outputs = {shared.output_path, options.pairs_path};
   for (const auto* planned : {&paths.structures, &paths.plots, &paths.maps, &paths.pymol, &paths.chimerax})
     outputs.insert(outputs.end(), planned->begin(), planned->end());
-  refuse_outputs_over_inputs(outputs, options.structures);
+  refuse_outputs_over_inputs(outputs, with_potential(with_lists(options.structures, shared.list_paths)));
   const std::string provenance = provenance_of(potential);
   OutputFile output(shared.output_path);
   std::FILE* out = output.stream();

@@ -88,7 +88,7 @@ int run_table(const TableOptions& options) {
   OutputFile output(shared.output_path);
   std::vector<std::string> structures = options.structures;
   for (const std::string& list : shared.list_paths) read_list(list, structures);
-  refuse_outputs_over_inputs({shared.output_path}, with_lists(structures, shared.list_paths));
+  refuse_outputs_over_inputs({shared.output_path}, with_potential(with_lists(structures, shared.list_paths)));
   const std::string form = form_summary(potential.form());
   const std::string counts = pair_counts_of(potential);
   std::FILE* out = output.stream();

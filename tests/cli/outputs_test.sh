@@ -38,6 +38,30 @@ pairscore-interface --residues INPUT|"$programs/pairscore-interface" --residues 
 pairscore-count -o INPUT|"$programs/pairscore-count" -o "$in" "$in"
 pairscore-count -o the kind map|cp data/amino.dat "$work/kinds" && "$programs/pairscore-count" -k "$work/kinds" -o "$work/kinds" "$in"
 CASES
+# The potential's files are inputs too: a table written over one would make every later run fail.
+mkdir "$work/potential"
+cp data/ranking/* "$work/potential/"
+cp -r "$work/potential" "$work/potential.orig"
+for file in kivex.1 amino.dat residue-stats.txt form.txt burial-counts.txt; do
+  for tool in pairscore-table pairscore-residues pairscore-interface; do
+    DATADIR="$work/potential" "$programs/$tool" -o "$work/potential/$file" "$in" >/dev/null 2>"$work/err"
+    check "$tool -o the potential's $file: status 1, and it says so" test $? = 1 -a -n "$(grep 'is the input' "$work/err")"
+  done
+done
+check "the potential as it was" diff -r "$work/potential" "$work/potential.orig"
+
+# Two outputs that are one file however they are spelled: a folder with and
+# without its slash, a file not there yet by another path.
+mkdir "$work/d" "$work/d2"
+cp "$in" "$work/a.pdb"
+cp "$in" "$work/a.pdb.svg"
+"$programs/pairscore-residues" --energy --write-structure "$work/d" --plot "$work/d/" "$work/a.pdb" "$work/a.pdb.svg" \
+  >/dev/null 2>"$work/err"
+check "--write-structure d --plot d/ with inputs a.pdb and a.pdb.svg: status 1" test $? = 1 -a \
+  -n "$(grep 'two outputs would be' "$work/err")" -a -z "$(ls "$work/d")"
+"$programs/pairscore-residues" --energy -o "$work/d2/x.tsv" --pairs "$work/d2/../d2/./x.tsv" "$in" >/dev/null 2>"$work/err"
+check "-o d2/x.tsv --pairs d2/../d2/./x.tsv: status 1" test $? = 1 -a -n "$(grep 'two outputs would be' "$work/err")"
+
 "$programs/pairscore-interface" -o "$work/rows" --residues "$work/rows" "$in" 2>"$work/err"
 check "two outputs of one name: status 1" test $? = 1
 "$programs/pairscore-residues" -o "$work/twice.pdb" --write-structure "$work/twice.pdb" "$in" 2>"$work/err"

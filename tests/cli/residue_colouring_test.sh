@@ -235,9 +235,13 @@ mkdir "$work/out"
 cp $d/ala_gly.pdb "$work/ala_gly.pdb"
 "$residues" --write-structure "$work/out" $d/three_chains.pdb $d/formats/model_with_plddt.cif >/dev/null
 check "several inputs: one file each in the folder" test -s "$work/out/three_chains.pdb" -a -s "$work/out/model_with_plddt.cif"
-for case in "not a folder:$work/one.pdb:$d/three_chains.pdb $d/ala_gly.pdb:must be a folder" \
-            "an input:$d/ala_gly.pdb:$d/ala_gly.pdb:is an input" \
-            "an input, in the folder:$d:$d/ala_gly.pdb:is an input" \
+"$residues" --write-structure "$work/new" --plot "$work/new/plots" $d/three_chains.pdb $d/ala_gly.pdb >/dev/null
+check "several inputs: a folder not there yet is made" test -s "$work/new/three_chains.pdb" -a -s "$work/new/plots/ala_gly.pdb.svg"
+"$residues" --write-structure "$work/no/such/folder" $d/three_chains.pdb $d/ala_gly.pdb >/dev/null 2>"$work/err"
+check "but not its parent" test $? = 1 -a -n "$(grep -F "cannot be made: No such file or directory" "$work/err")"
+for case in "a file, not a folder:$work/ala_gly.pdb:$d/three_chains.pdb $d/ala_gly.pdb:must be a folder" \
+            "an input:$d/ala_gly.pdb:$d/ala_gly.pdb:is the input" \
+            "an input, in the folder:$d:$d/ala_gly.pdb:is the input" \
             "two inputs of one name:$work/out:$d/ala_gly.pdb $d/formats/../ala_gly.pdb:two outputs would be"; do
   IFS=: read -r what out inputs message <<<"$case"
   # shellcheck disable=SC2086

@@ -42,6 +42,12 @@ class PotentialDirectory {
   std::string pair_counts() const { return file(PairCountsFileName); }
   std::string form() const { return file(FormFileName); }
   std::string statistics() const { return file(StatisticsFileName); }
+  // Every file a potential may hold there, whether or not it is there.
+  std::vector<std::string> files() const {
+    std::vector<std::string> all = {kind_map(), pair_counts(), form(), statistics()};
+    for (std::string_view term : TermFileNames) all.push_back(file(term));
+    return all;
+  }
   // How the directory is named in messages: its path, or "." for the current directory.
   std::string name() const { return path_ ? *path_ : "."; }
   // Whether it holds a kind map and a pair-count file that can be opened.
