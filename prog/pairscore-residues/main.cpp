@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "common/file_worker.h"
@@ -29,6 +31,7 @@
 #include "pairscore/scoring/scorer.h"
 #include "pairscore/scoring/zscores.h"
 #include "pairscore/structure/structure.h"
+#include "pairscore/structure/format_conversion.h"
 #include "pairscore/structure/structure_writer.h"
 #include "pair_map.h"
 #include "profile_plot.h"
@@ -261,8 +264,46 @@ void write_file(const MadeFile& made) {
   file.commit();
 }
 
-void write_structure(MadeFiles& files, const std::string& path, std::string_view text, const Colouring& colouring, FileFormat format,
-                     const ResidueOptions& options, bool statistics, const std::string& provenance) {
+// The format an output's name asks for (.cif, .mmcif: mmCIF; .pdb, .ent: PDB
+// text; with or without .gz), or nothing for any other name.
+std::optional<FileFormat> format_named(std::string path) {
+  for (char& c : path) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  auto ends = [&](std::string_view end) { return path.size() >= end.size() && path.ends_with(end); };
+  if (ends(".gz")) path.resize(path.size() - 3);
+  if (ends(".cif") || ends(".mmcif")) return FileFormat::Mmcif;
+  if (ends(".pdb") || ends(".ent")) return FileFormat::Pdb;
+  return std::nullopt;
+}
+
+// The colouring with the keys of the records of a converted text.
+Colouring with_keys(const Colouring& colouring, const ConvertedText& converted) {
+  std::unordered_map<std::size_t, std::size_t> to;
+  for (const ConvertedText::Key& key : converted.keys) to.emplace(key.from, key.to);
+  Colouring out = colouring;
+  out.values.clear();
+  for (const auto& [from, value] : colouring.values)
+    if (const auto found = to.find(from); found != to.end()) out.values[found->second] = value;
+  for (QualityValue& q : out.quality) {
+    if (const auto found = to.find(q.row); found != to.end()) q.row = found->second;
+    if (const auto found = to.find(q.second_row); found != to.end()) q.second_row = found->second;
+  }
+  return out;
+}
+
+void write_structure(MadeFiles& files, const std::string& path, std::string_view input_text,
+                     const Colouring& input_colouring, FileFormat input_format, const ResidueOptions& options,
+                     bool statistics, const std::string& provenance) {
+  // Written in the format its name asks for, else in the input's.
+  const FileFormat format = format_named(path).value_or(input_format);
+  std::optional<ConvertedText> converted;
+  if (format != input_format) {
+    std::string problem;
+    converted = format == FileFormat::Mmcif ? std::optional(mmcif_of_pdb_text(input_text))
+                                            : pdb_text_of_mmcif(input_text, problem);
+    if (!converted) throw std::runtime_error("cannot write " + path + " as PDB text: " + problem);
+  }
+  const Colouring& colouring = converted ? with_keys(input_colouring, *converted) : input_colouring;
+  const std::string_view text = converted ? std::string_view(converted->text) : input_text;
   const std::string what =
       std::string(options.energy ? "the pair energy of the atom's residue (pairscore-residues --energy); "
                                    "0 for residues not scored"

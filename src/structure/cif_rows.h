@@ -38,4 +38,14 @@ inline std::string cif_value(gemmi::cif::Table::Row& row, std::initializer_list<
   return {};
 }
 
+// A value as CIF writes it: bare when it can be, else quoted, or as a text
+// field when it holds a line break. A line of a text field that begins with
+// ';' would end the field, so it gets a blank before it (no value that CIF
+// can hold has one).
+inline std::string cif_quoted(std::string value) {
+  for (std::size_t at = value.find("\n;"); at != std::string::npos; at = value.find("\n;", at + 2))
+    value.insert(at + 1, " ");
+  return gemmi::cif::quote(std::move(value));
+}
+
 }  // namespace pairscore

@@ -77,9 +77,9 @@ bool read_coordinate_fields(std::string_view line, std::array<double, 3>& xyz) {
   return true;
 }
 
-// The fields when they hold a number each, else numbers read in free format
-// from column 31 on.
-bool read_coordinates(std::string_view line, std::array<double, 3>& xyz) {
+}  // namespace
+
+bool read_pdb_coordinates(std::string_view line, std::array<double, 3>& xyz) {
   if (line.size() <= CoordinateColumn) return false;
   if (read_coordinate_fields(line, xyz)) return true;
   const char* p = line.data() + CoordinateColumn;
@@ -88,6 +88,10 @@ bool read_coordinates(std::string_view line, std::array<double, 3>& xyz) {
     if ((p = parse_double(p, end, value)) == nullptr) return false;
   return true;
 }
+
+namespace {
+
+bool read_coordinates(std::string_view line, std::array<double, 3>& xyz) { return read_pdb_coordinates(line, xyz); }
 
 // The HETATM residues of a model, which are never scored: they begin, as
 // ATOM residues do, where the ten columns of the residue key change.

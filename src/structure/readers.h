@@ -1,5 +1,6 @@
 #pragma once
 // The two file formats' readers behind StructureReader. (Internal to the library.)
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,6 +12,11 @@ namespace pairscore {
 
 // Where a reader hands each model it has read; it returns whether to read on.
 using ModelSink = std::function<bool(Structure& model)>;
+
+// The coordinates of a PDB atom record as the reader reads them: the three
+// fields of columns 31-54 when each holds one number, else three numbers in
+// free format from column 31; false when there are not three.
+bool read_pdb_coordinates(std::string_view line, std::array<double, 3>& xyz);
 
 // The "ATOM" records of each model of PDB text, one conformer of each
 // position in a model: models end at ENDMDL.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <map>
 #include <utility>
 #include <sstream>
 
@@ -75,12 +76,59 @@ long next_id(const gemmi::cif::Loop& loop, const std::string& tag) {
   return next;
 }
 
-// Adds a row given by tag; the loop's other columns get "?".
+// Adds a row given by tag, every value quoted as CIF needs it; the loop's
+// other columns get "?".
 void add_row(gemmi::cif::Loop& loop, const std::string& category,
              std::initializer_list<std::pair<const char*, std::string>> values) {
   std::vector<std::string> row(loop.tags.size(), "?");
-  for (const auto& [tag, value] : values) row[static_cast<std::size_t>(loop.find_tag(category + tag))] = value;
+  for (const auto& [tag, value] : values)
+    row[static_cast<std::size_t>(loop.find_tag(category + tag))] = cif_quoted(value);
   loop.add_row(row);
+}
+
+bool is_missing(const std::string& value) { return value == "?" || value == "."; }
+
+// label_asym_id and label_seq_id where the file has none (gemmi writes
+// mmCIF without a sequence, and PDB text converted has none): ModelCIF names
+// residues by them. A row without label_asym_id takes its auth_asym_id (A
+// when it has none either); the residues of each chain's atom rows are numbered from 1
+// in file order, where their residue changes, each model apart. Rows of
+// group HETATM keep no number.
+void fill_residue_labels(gemmi::cif::Loop& loop) {
+  const std::string Site = "_atom_site.";
+  if (loop.find_tag(Site + "label_asym_id") < 0) add_column(loop, Site + "label_asym_id", ".");
+  {
+    const int auth = loop.find_tag(Site + "auth_asym_id"), label = loop.find_tag(Site + "label_asym_id");
+    const std::size_t width = loop.tags.size();
+    for (std::size_t row = 0; row < loop.length(); ++row) {
+      std::string& chain = loop.values[row * width + static_cast<std::size_t>(label)];
+      if (!is_missing(chain)) continue;
+      const std::string* author = auth >= 0 ? &loop.values[row * width + static_cast<std::size_t>(auth)] : nullptr;
+      chain = author && !is_missing(*author) ? *author : "A";
+    }
+  }
+  if (loop.find_tag(Site + "label_seq_id") < 0) add_column(loop, Site + "label_seq_id", ".");
+  const std::size_t width = loop.tags.size();
+  auto column = [&](const char* tag) { return loop.find_tag(Site + tag); };
+  const int seq = column("label_seq_id"), asym = column("label_asym_id"), group = column("group_PDB"),
+            model = column("pdbx_PDB_model_num"), ins = column("pdbx_PDB_ins_code");
+  const int comp = column("label_comp_id") >= 0 ? column("label_comp_id") : column("auth_comp_id");
+  const int number = column("auth_seq_id");
+  auto value = [&](std::size_t row, int c) -> std::string { return c < 0 ? std::string() : loop.values[row * width + static_cast<std::size_t>(c)]; };
+  struct Chain {
+    std::string last;
+    long count = 0;
+  };
+  std::map<std::string, Chain> chains;  // by model and chain
+  for (std::size_t row = 0; row < loop.length(); ++row) {
+    std::string& label = loop.values[row * width + static_cast<std::size_t>(seq)];
+    if (!is_missing(label) || value(row, group) == "HETATM") continue;
+    Chain& chain = chains[value(row, model) + '\n' + value(row, asym)];
+    const std::string residue = value(row, comp) + '\n' + value(row, number) + '\n' + value(row, ins);
+    if (chain.count == 0 || residue != chain.last) ++chain.count;
+    chain.last = residue;
+    label = std::to_string(chain.count);
+  }
 }
 
 // The first of the columns that has a value ("" when none has): a file
@@ -167,6 +215,8 @@ std::optional<std::string> mmcif_with_quality(std::string_view text, const Recor
   if (!document) return std::nullopt;
   namespace cif = gemmi::cif;
   for (cif::Block& block : document->blocks) {
+    if (cif::Table any = block.find("_atom_site.", {"Cartn_x"}); any.ok() && any.get_loop())
+      fill_residue_labels(*any.get_loop());
     cif::Table sites = block.find("_atom_site.", {"Cartn_x", "?label_asym_id", "?label_seq_id", "?label_comp_id",
                                                   "?auth_asym_id", "?auth_seq_id", "?auth_comp_id"});
     if (!sites.ok()) continue;
@@ -240,10 +290,10 @@ std::optional<std::string> mmcif_with_quality(std::string_view text, const Recor
     const std::string software_id = std::to_string(next_id(software_loop, Software + "pdbx_ordinal"));
     add_row(software_loop, Software,
             {{"pdbx_ordinal", software_id},
-             {"name", cif::quote(software.name)},
+             {"name", software.name},
              {"classification", "other"},
-             {"description", cif::quote(software.description)},
-             {"version", cif::quote(software.version)},
+             {"description", software.description},
+             {"version", software.version},
              {"type", "program"}});
     // A group id that nothing in the file uses: neither a group of its own
     // nor one its own metrics point at, listed or not.
@@ -264,22 +314,22 @@ std::optional<std::string> mmcif_with_quality(std::string_view text, const Recor
         listed = model_loop.values[row * model_loop.tags.size() + static_cast<std::size_t>(listed_column)] == model;
       if (listed) continue;
       const std::string data_id = std::to_string(next_id(data_loop, Data + "id"));
-      add_row(data_loop, Data, {{"id", data_id}, {"name", cif::quote("Model " + model)}, {"content_type", cif::quote("model coordinates")}});
+      add_row(data_loop, Data, {{"id", data_id}, {"name", "Model " + model}, {"content_type", "model coordinates"}});
       add_row(model_loop, Models,
               {{"ordinal_id", std::to_string(next_id(model_loop, Models + "ordinal_id"))},
                {"model_id", model},
                {"model_group_id", model_group_id},
-               {"model_name", cif::quote("Model " + model)},
-               {"model_group_name", cif::quote("Models scored by " + software.name)},
+               {"model_name", "Model " + model},
+               {"model_group_name", "Models scored by " + software.name},
                {"data_id", data_id},
-               {"model_type", cif::quote("Other")}});
+               {"model_type", "Other"}});
     }
     const long first_metric = next_id(metric_loop, Metric + "id");
     for (std::size_t m = 0; m < metrics.size(); ++m)
       add_row(metric_loop, Metric,
               {{"id", std::to_string(first_metric + static_cast<long>(m))},
-               {"name", cif::quote(metrics[m].name)},
-               {"description", cif::quote(metrics[m].description)},
+               {"name", metrics[m].name},
+               {"description", metrics[m].description},
                {"type", metrics[m].type},
                {"mode", metrics[m].mode},
                {"software_group_id", group_id}});
@@ -306,12 +356,12 @@ std::optional<std::string> mmcif_with_quality(std::string_view text, const Recor
         add_row(*pairwise, Pairwise,
                 {{"ordinal_id", std::to_string(pairwise_id++)},
                  {"model_id", model},
-                 {"label_asym_id_1", cif::quote(asym)},
+                 {"label_asym_id_1", asym},
                  {"label_seq_id_1", seq},
-                 {"label_comp_id_1", cif::quote(comp)},
-                 {"label_asym_id_2", cif::quote(asym2)},
+                 {"label_comp_id_1", comp},
+                 {"label_asym_id_2", asym2},
                  {"label_seq_id_2", seq2},
-                 {"label_comp_id_2", cif::quote(comp2)},
+                 {"label_comp_id_2", comp2},
                  {"metric_id", metric},
                  {"metric_value", shortest_text(q.value)}});
         continue;
@@ -319,15 +369,15 @@ std::optional<std::string> mmcif_with_quality(std::string_view text, const Recor
       add_row(local, Local,
               {{"ordinal_id", std::to_string(local_id++)},
                {"model_id", model},
-               {"label_asym_id", cif::quote(asym)},
+               {"label_asym_id", asym},
                {"label_seq_id", seq},
-               {"label_comp_id", cif::quote(comp)},
+               {"label_comp_id", comp},
                {"metric_id", metric},
                {"metric_value", shortest_text(q.value)}});
     }
     add_row(remark, Remark,
             {{"id", std::to_string(next_id(remark, Remark + "id"))},
-             {"text", cif::quote("B_iso_or_equiv holds " + std::string(what))}});
+             {"text", "B_iso_or_equiv holds " + std::string(what)}});
     std::ostringstream out;
     cif::write_cif_to_stream(out, *document, cif::Style::PreferPairs);
     return out.str();

@@ -84,8 +84,13 @@ if extra:
     problems.append("new tables: %s" % sorted(extra))
 sites_before = before.get_mmcif_category("_atom_site.", raw=True)
 sites = after.get_mmcif_category("_atom_site.", raw=True)
-if {k: v for k, v in sites.items() if k != "B_iso_or_equiv"} != {k: v for k, v in sites_before.items() if k != "B_iso_or_equiv"}:
+# label_asym_id and label_seq_id are filled in where the file has none, and kept where it has them.
+filled = ("B_iso_or_equiv", "label_asym_id", "label_seq_id")
+if {k: v for k, v in sites.items() if k not in filled} != {k: v for k, v in sites_before.items() if k not in filled}:
     problems.append("_atom_site changed beyond B_iso_or_equiv")
+for tag in filled[1:]:
+    if any(b not in ("?", ".") and b != a for b, a in zip(sites_before.get(tag, []), sites[tag])):
+        problems.append("the file's own %s changed" % tag)
 pick = lambda table, label, auth, k: table[label][k] if label in table and table[label][k] not in ("?", ".") else table[auth][k]
 for k in range(len(sites["Cartn_x"])):
     key = (sites["pdbx_PDB_model_num"][k], pick(sites, "auth_asym_id", "label_asym_id", k),
@@ -129,9 +134,14 @@ for name in ("_ma_qa_metric_local.", "_ma_qa_metric_local_pairwise.", "_ma_qa_me
 want_pairs = [((r["model"], r["residue_a"], r["name_a"], r["residue_b"], r["name_b"]), float(r["energy"]))
               for r in csv.DictReader(open(pairs_tsv, newline=""), delimiter="\t")
               if (r["chain_a"], r["residue_a"], r["insertion_a"]) != (r["chain_b"], r["residue_b"], r["insertion_b"])]
+# The residues' labels, as _atom_site gives them, to the author's numbers.
+author = {(a, l): n for a, l, n in zip(sites["label_asym_id"], sites["label_seq_id"],
+                                       sites.get("auth_seq_id", sites["label_seq_id"]))}
 pairwise = after.get_mmcif_category("_ma_qa_metric_local_pairwise.")
-got_pairs = [((pairwise["model_id"][k], pairwise["label_seq_id_1"][k], pairwise["label_comp_id_1"][k],
-               pairwise["label_seq_id_2"][k], pairwise["label_comp_id_2"][k]), float(pairwise["metric_value"][k]))
+got_pairs = [((pairwise["model_id"][k], author.get((pairwise["label_asym_id_1"][k], pairwise["label_seq_id_1"][k])),
+               pairwise["label_comp_id_1"][k],
+               author.get((pairwise["label_asym_id_2"][k], pairwise["label_seq_id_2"][k])), pairwise["label_comp_id_2"][k]),
+              float(pairwise["metric_value"][k]))
              for k in range(len(pairwise.get("ordinal_id", [])))]
 if got_pairs != want_pairs or not want_pairs:
     problems.append("%d pairwise values for %d pairs" % (len(got_pairs), len(want_pairs)))
@@ -150,8 +160,8 @@ for k in range(kept_rows, len(local["ordinal_id"])):
     if local["metric_id"][k] not in mine or mine[local["metric_id"][k]][2] != "local":
         problems.append("a local value of metric %s" % local["metric_id"][k])
         continue
-    # The fixtures' label_seq_id, where there is one, is the author's number.
-    key = (local["model_id"][k], local["label_comp_id"][k], local["label_seq_id"][k])
+    key = (local["model_id"][k], local["label_comp_id"][k],
+           author.get((local["label_asym_id"][k], local["label_seq_id"][k])))
     if key not in residue_values or residue_values[key] != float(local["metric_value"][k]):
         problems.append("local value %s of %s" % (local["metric_value"][k], key))
     seen += 1
@@ -228,6 +238,79 @@ if [[ $to_mmcif != none ]]; then
     test "$("$python" "$work/check_mmcif.py" "$work/nmr.cif" "$work/nmr_out.cif" "$work/nmr_cif.tsv" \
       "$work/nmr_totals.tsv" energy "$work/nmr_pairs.tsv")" = "ok 110"
 fi
+
+# ModelCIF keys that resolve: every _ma_qa_metric_local and _pairwise row
+# names a residue of _atom_site by label_asym_id, label_seq_id and
+# label_comp_id, for archive mmCIF, mmCIF as the gemmi program writes it
+# (without label_seq_id) and PDB text written as mmCIF; hostile values read
+# back as they were written.
+cat >"$work/keys.py" <<'PY'
+import sys
+import gemmi
+block = gemmi.cif.read(sys.argv[1]).sole_block()
+sites = set(zip(block.find_values("_atom_site.label_asym_id"), block.find_values("_atom_site.label_seq_id"),
+                block.find_values("_atom_site.label_comp_id")))
+local = list(zip(block.find_values("_ma_qa_metric_local.label_asym_id"),
+                 block.find_values("_ma_qa_metric_local.label_seq_id"),
+                 block.find_values("_ma_qa_metric_local.label_comp_id")))
+pairs = []
+for k in (1, 2):
+    pairs += zip(*(block.find_values("_ma_qa_metric_local_pairwise.label_%s_id_%d" % (w, k)) for w in ("asym", "seq", "comp")))
+unresolved = [key for key in local + pairs if key not in sites]
+print(len(local), len(pairs), len(unresolved), len(block.find_values("_atom_site.Cartn_x")))
+PY
+if "$python" -c 'import gemmi' 2>/dev/null; then
+  inputs=("$d/formats/model_with_plddt.cif" examples/native.pdb)
+  if command -v gemmi >/dev/null; then
+    sed -E 's/^((ATOM  |HETATM).{72}).*/\1/' examples/native.pdb >"$work/native_trimmed.pdb"  # gemmi refuses its charges
+    gemmi convert --to=mmcif "$work/native_trimmed.pdb" "$work/gemmi_native.cif"
+    check "gemmi writes mmCIF without label_seq_id values" test "$("$python" -c 'import gemmi, sys
+print(set(gemmi.cif.read(sys.argv[1]).sole_block().find_values("_atom_site.label_seq_id")) <= {"."})' "$work/gemmi_native.cif")" = True
+    inputs+=("$work/gemmi_native.cif")
+  fi
+  # A chain ID and a residue number with blanks, quotes and a line break.
+  "$python" - "$d/formats/model_with_plddt.cif" "$work/hostile.cif" <<'PY'
+import sys
+import gemmi
+doc = gemmi.cif.read(sys.argv[1])
+for category in ("_atom_site.", "_ma_qa_metric_local."):  # the model's own quality rows name the same residues
+    for row in doc.sole_block().find(category, ["label_asym_id", "label_seq_id"]):
+        row[0] = gemmi.cif.quote("A b'c\"")
+        if row[1] == "1":
+            row[1] = gemmi.cif.quote("1 x;y")
+doc.write_file(sys.argv[2])
+PY
+  inputs+=("$work/hostile.cif")
+  for input in "${inputs[@]}"; do
+    b=$(basename "$input")
+    "$residues" --write-structure "$work/keys_$b.cif" "$input" >/dev/null 2>"$work/err"
+    read -r local pairs unresolved atoms <<<"$("$python" "$work/keys.py" "$work/keys_$b.cif" 2>&1)"
+    check "$b: ModelCIF written, read back by gemmi, every key resolves ($local local, $pairs pairwise)" \
+      test "${local:-0}" -gt 0 -a "${pairs:-0}" -gt 0 -a "$unresolved" = 0 -a "${atoms:-0}" -gt 0
+  done
+  check "the hostile chain ID round-trips" \
+    test "$("$python" -c 'import gemmi, sys; print(set(map(gemmi.cif.as_string, gemmi.cif.read(sys.argv[1]).sole_block().find_values("_ma_qa_metric_local.label_asym_id"))) == {"A b'"'"'c\""})' "$work/keys_hostile.cif.cif")" = True -a \
+    -n "$(grep -F "'1 x;y'" "$work/keys_hostile.cif.cif")"
+fi
+
+# The format follows the output's name: PDB text written as mmCIF and mmCIF
+# as PDB text, scoring as their inputs do; a value PDB columns cannot hold is
+# refused, not cut.
+pairscore=$(dirname "$residues")/pairscore
+total_of() { "$pairscore" "$1" | awk '{ print $2 }'; }
+"$residues" --write-structure "$work/as.cif.gz" examples/native.pdb >/dev/null
+check "PDB text --write-structure OUT.cif.gz: mmCIF, gzipped" test "$(gzip -dc "$work/as.cif.gz" | head -c 5)" = data_
+check "and it scores as the PDB text" test "$(total_of "$work/as.cif.gz")" = "$(total_of examples/native.pdb)"
+"$residues" --write-structure "$work/as.pdb" "$work/as.cif.gz" >/dev/null
+check "mmCIF --write-structure OUT.pdb: PDB text" test "$(grep -c '^ATOM  ' "$work/as.pdb")" = "$(grep -c '^ATOM  ' examples/native.pdb)"
+check "and it scores as the mmCIF" test "$(total_of "$work/as.pdb")" = "$(total_of examples/native.pdb)"
+"$residues" --write-structure "$work/direct.pdb" examples/native.pdb >/dev/null
+check "with the values the PDB text gets in its B-factor column" \
+  cmp <(grep '^ATOM' "$work/as.pdb" | cut -c61-66) <(grep '^ATOM' "$work/direct.pdb" | cut -c61-66)
+sed 's/ A 1 1 1 A / AB 1 1 1 AB /' $d/formats/model_with_plddt.cif >"$work/long_chain.cif"
+"$residues" --write-structure "$work/long_chain.pdb" "$work/long_chain.cif" >/dev/null 2>"$work/err"
+check "a chain ID of two characters as PDB text: refused with the reason" test $? = 1 -a ! -e "$work/long_chain.pdb" -a \
+  -n "$(grep -F "the chain identifier 'AB' does not fit the columns of PDB text" "$work/err")"
 
 # Several inputs go into a folder, under their own names; no output may take
 # the place of an input or of another output.
