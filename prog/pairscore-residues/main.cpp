@@ -22,6 +22,7 @@
 #include "common/options.h"
 #include "common/output_file.h"
 #include "common/paths.h"
+#include "common/text_safety.h"
 #include "common/tool_support.h"
 #include "common/tsv.h"
 #include "pairscore/io/gzip.h"
@@ -179,7 +180,7 @@ OutputPlan plan_output(const std::string& out, std::size_t inputs) {
 
 std::string output_for(const OutputPlan& plan, const std::string& input, const char* suffix) {
   if (plan.out.empty()) return {};
-  return plan.folder ? plan.out + "/" + file_name_of(input) + suffix : plan.out;
+  return plan.folder ? plan.out + "/" + safe_file_name(file_name_of(input)) + suffix : plan.out;
 }
 
 // The outputs of each input, "" where not asked for (refuse_outputs_over_inputs
@@ -324,9 +325,10 @@ void write_structure(MadeFiles& files, const std::string& path, std::string_view
   }
 }
 
-// The pictures and viewer files of one structure file.
+// The pictures and viewer files of one structure file; what it could not
+// write goes to `warnings`.
 void write_pictures(MadeFiles& files, const OutputPaths& paths, std::size_t file, const std::string& name, const Colouring& colours,
-                    const ResidueOptions& options, const std::string& provenance) {
+                    const ResidueOptions& options, const std::string& provenance, std::string& warnings) {
   const std::string footer = "pairscore " + std::string(PAIRSCORE_VERSION) + "; potential " + provenance;
   if (!paths.plots[file].empty()) {
     ProfileOptions plot;
@@ -345,9 +347,14 @@ void write_pictures(MadeFiles& files, const OutputPaths& paths, std::size_t file
     const std::string structure = absolute_path(paths.structures[file]);
     add_file(files, paths.pymol[file], pymol_script(structure, low, high, quantity, footer));
   }
-  if (!paths.chimerax[file].empty())
+  if (!paths.chimerax[file].empty()) {
+    int left_out = 0;
     add_file(files, paths.chimerax[file],
-               chimerax_attributes(colours.residue_values, "pairscore_value", low, high, quantity, footer));
+             chimerax_attributes(colours.residue_values, "pairscore_value", low, high, quantity, footer, &left_out));
+    if (left_out)
+      warnings += "pairscore-residues: warning: " + std::to_string(left_out) + " residues of " + name + " left out of " +
+                  paths.chimerax[file] + ": their chain, number or insertion code cannot stand in a residue spec\n";
+  }
 }
 
 // What one structure file gives: its rows, warnings and files.
@@ -475,11 +482,11 @@ int run_residues(const ResidueOptions& options) {
       if (!paths.structures[file].empty())
         write_structure(made.files, paths.structures[file], inputs.last_text(), colours, inputs.last_result().format,
                         options, statistics != nullptr, provenance);
-      write_pictures(made.files, paths, file, name, colours, options, provenance);
+      write_pictures(made.files, paths, file, name, colours, options, provenance, made.warnings);
     }
     made.rows = rows.take();
     made.pairs = pair_rows.take();
-    made.warnings = warnings.take();
+    made.warnings = warnings.take() + made.warnings;
     made.failed = inputs.take_failure();
     return made;
   };

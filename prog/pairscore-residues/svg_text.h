@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <string_view>
+
+#include "common/text_safety.h"
 
 namespace pairscore::svg {
 
@@ -13,20 +16,33 @@ inline std::string number(double v) {
   return text;
 }
 
-// Text with the characters that XML reserves written as entities, and the
-// control characters left out.
+// Text with the characters that XML reserves written as entities, the
+// control characters left out, and every byte of no valid UTF-8 sequence
+// and every character XML cannot hold (U+FFFE) as U+FFFD, so that any bytes
+// make well-formed XML.
 inline std::string escaped(const std::string& text) {
   std::string out;
-  for (char c : text) {
+  std::size_t at = 0;
+  for_each_character(text, [&](char32_t c, int byte) {
+    const std::size_t length = byte >= 0 ? 1 : c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    const std::string_view original(text.data() + at, length);
+    at += length;
+    if (byte < 0 && c < 0x20) {
+      if (c == '\t') out += '\t';
+      return;
+    }
+    if (byte >= 0 || !is_text_character(c)) {
+      out += "\xEF\xBF\xBD";  // U+FFFD
+      return;
+    }
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
       case '"': out += "&quot;"; break;
-      default:
-        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') out += c;
+      default: out += original;
     }
-  }
+  });
   return out;
 }
 

@@ -1,6 +1,9 @@
 #include "viewer_scripts.h"
 
 #include <cstdio>
+#include <string_view>
+
+#include "common/text_safety.h"
 
 namespace pairscore {
 
@@ -12,21 +15,40 @@ std::string shortest(double v) {
   return text;
 }
 
-// A Python string literal of any bytes: printable ASCII as it is, but for the
-// quote, the backslash and the semicolon (where PyMOL would end the command),
-// and every other byte as \xNN.
+// A Python 3 string literal of a path: printable ASCII as it is, but for the
+// quote, the backslash and the semicolon (where PyMOL would end the command);
+// other ASCII as \xNN; every other character of UTF-8 as \uNNNN or
+// \UNNNNNNNN, and a byte of no valid UTF-8 sequence as Python's file names
+// hold it (\udcNN, the surrogate escape), so that Python opens the very bytes.
 std::string python_string(const std::string& bytes) {
   std::string out = "\"";
-  for (unsigned char c : bytes) {
-    if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\' && c != ';') {
+  for_each_character(bytes, [&](char32_t c, int byte) {
+    char escaped[16];
+    if (byte >= 0) {
+      std::snprintf(escaped, sizeof escaped, "\\udc%02x", byte);
+      out += escaped;
+    } else if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\' && c != ';') {
       out += static_cast<char>(c);
+    } else if (c < 0x80) {
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned>(c));
+      out += escaped;
     } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+      std::snprintf(escaped, sizeof escaped, c <= 0xFFFF ? "\\u%04x" : "\\U%08x", static_cast<unsigned>(c));
       out += escaped;
     }
-  }
+  });
   return out + "\"";
+}
+
+// Whether a chain identifier, residue number or insertion code can stand in
+// a ChimeraX residue spec as it is: letters, digits and a few marks, but
+// nothing that ends a line or a field, or means something in a spec.
+bool spec_safe(const std::string& part) {
+  for (unsigned char c : part)
+    if (c <= 0x20 || c >= 0x7f || std::string_view("/:@#;,&|~<>=!()[]'\"\\*?").find(static_cast<char>(c)) !=
+                                     std::string_view::npos)
+      return false;
+  return true;
 }
 
 // One line of a comment: no line break inside, and no semicolon, which
@@ -59,7 +81,8 @@ std::string pymol_script(const std::string& structure_path, double low, double h
 }
 
 std::string chimerax_attributes(const std::vector<ResidueValue>& values, const std::string& attribute, double low,
-                                double high, const std::string& quantity, const std::string& provenance) {
+                                double high, const std::string& quantity, const std::string& provenance,
+                                int* left_out) {
   std::string text;
   text += "# pairscore: each residue's " + comment(quantity) + " as the attribute " + attribute + "; colour with\n";
   text += "#   color byattribute r:" + attribute + " palette " + shortest(low) + ",blue:" +
@@ -68,12 +91,22 @@ std::string chimerax_attributes(const std::vector<ResidueValue>& values, const s
   text += "attribute: " + attribute + "\n";
   text += "match mode: 1-to-1\n";
   text += "recipient: residues\n";
+  int unnamed = 0;
+  std::string lines;
   for (const ResidueValue& v : values) {
+    if (!spec_safe(v.chain) || !spec_safe(v.number) || !spec_safe(v.insertion)) {
+      ++unnamed;
+      continue;
+    }
     // ChimeraX names a residue /CHAIN:NUMBER with its insertion code after the number.
     const std::string chain = v.chain.empty() ? "" : "/" + v.chain;
-    text += "\t" + chain + ":" + v.number + v.insertion + "\t" + shortest(v.value) + "\n";
+    lines += "\t" + chain + ":" + v.number + v.insertion + "\t" + shortest(v.value) + "\n";
   }
-  return text;
+  if (unnamed)
+    text += "# " + std::to_string(unnamed) +
+            " residues left out: their chain, number or insertion code has characters a residue spec cannot hold\n";
+  if (left_out) *left_out = unnamed;
+  return text + lines;
 }
 
 }  // namespace pairscore

@@ -132,6 +132,48 @@ check "ChimeraX: the header of an attribute file" \
 # The potential named: the structure's remark lines, the table's column.
 check "the PDB remark names the potential" \
   grep -q "$provenance" <(grep '^REMARK   0' "$work/odd; name/coloured.pdb" | cut -c12- | tr '\n' ' ' | sed 's/  */ /g')
+# Hostile names: an input name with line breaks and Python in it, bytes that
+# are not UTF-8 and a non-character, into a folder of a non-ASCII name. No
+# output name holds a control character, every PyMOL script loads its
+# structure in PyMOL and runs nothing else, every SVG is well-formed XML.
+mkdir "$work/hostile" "$work/Résultats" "$work/pymol_cwd"
+names=($'n\nimport os\nos.system("touch X")\n.pdb' $'bad\xff\xfe name.pdb' $'odd\xef\xbf\xbe\x01.pdb')
+for n in "${names[@]}"; do cp $native "$work/hostile/$n"; done
+r="$work/Résultats"
+"$residues" --write-structure "$r/s" --pymol "$r/p" --chimerax "$r/c" --plot "$r/v" --pair-map "$r/m" \
+  "$work/hostile/"* >/dev/null 2>"$work/err"
+check "hostile names: written, status 0" test $? = 0 -a "$(find "$r" -type f | wc -l)" = 15
+check "no output name holds a control character" test -z "$(find "$r" -name '*[[:cntrl:]]*')"
+check "nor a byte that is not UTF-8" test -z "$(find "$r" -type f -print0 | LC_ALL=C.UTF-8 xargs -0 -n1 printf '%s\n' | iconv -f UTF-8 -t UTF-8 2>&1 >/dev/null)"
+loaded=0
+for script in "$r"/p/*.pml; do
+  (cd "$work/pymol_cwd" && pymol -cq "$script" -d 'print("ATOMS", cmd.count_atoms("pairscore"))') >"$work/pymol_hostile.log" 2>&1
+  grep -q '^ATOMS [1-9]' "$work/pymol_hostile.log" && loaded=$((loaded + 1))
+done
+check "PyMOL loads the structure of each of the three scripts" test $loaded = 3
+check "and runs nothing from a name" test -z "$(find "$work" -name X)"
+check "every SVG is well-formed XML" "$python" -c '
+import sys, xml.etree.ElementTree as ET
+for path in sys.argv[1:]:
+    ET.parse(path)' "$r"/v/*.svg "$r"/m/*.svg
+# A chain identifier with a line break (mmCIF can hold one) is no line of its own.
+"$python" - "$native" "$work/chain_break.cif" <<'PY'
+import sys
+rows = []
+for line in open(sys.argv[1]):
+    if line.startswith("ATOM"):
+        chain = ";A\nB\n;" if int(line[22:26]) <= 3 else "A"
+        rows.append("ATOM %s %s %s %s %s %s %s\n" % (line[12:16].split()[0], line[17:20], chain if chain == "A" else "\n" + chain + "\n",
+                                                  line[22:26].strip(), line[30:38], line[38:46], line[46:54]))
+open(sys.argv[2], "w").write("data_t\nloop_\n_atom_site.group_PDB\n_atom_site.label_atom_id\n_atom_site.label_comp_id\n"
+                             "_atom_site.auth_asym_id\n_atom_site.auth_seq_id\n_atom_site.Cartn_x\n_atom_site.Cartn_y\n"
+                             "_atom_site.Cartn_z\n" + "".join(rows))
+PY
+"$residues" --chimerax "$work/chain_break.defattr" "$work/chain_break.cif" >/dev/null 2>"$work/err"
+check "ChimeraX: a chain with a line break is left out, with a warning" \
+  test -n "$(grep '3 residues of .* left out of' "$work/err")" -a \
+  -z "$(grep -v -E '^#|^attribute: |^match mode: |^recipient: |^'$'\t''/A:[0-9]+'$'\t''[-0-9.e]+$' "$work/chain_break.defattr")"
+
 check "pairscore-table names the pair-count file and its CRC-32" \
   test "$("$table" $native | cut -f20 | tr '\n' '|')" = "potential|kivex.1 CRC-32 $crc|"
 finish
