@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace pairscore {
@@ -46,11 +47,24 @@ inline void put_text(std::FILE* out, const std::string& text) {
 // exception of `work` is thrown by the call when the file's turn comes, after
 // the results before it were emitted; one of `emit` stops the threads too.
 // With one worker everything happens on the calling thread, in turn.
+// A worker is done with a file: its reader gives back the buffers' pages
+// beyond what small files need, with what they took of a budget that the
+// threads' readers share.
+template <typename Worker>
+void finish_file(Worker& worker) {
+  if constexpr (requires { worker.inputs.finish_file(); }) worker.inputs.finish_file();
+  if constexpr (requires { worker.reader.finish_file(); }) worker.reader.finish_file();
+}
+
 template <typename Workers, typename Work, typename Emit>
 void run_in_order(std::size_t count, Workers& workers, Work&& work, Emit&& emit) {
   using Worker = typename Workers::value_type;
   if (workers.size() <= 1 || count <= 1) {
-    for (std::size_t i = 0; i < count; ++i) emit(i, work(workers.front(), i));
+    for (std::size_t i = 0; i < count; ++i) {
+      auto result = work(workers.front(), i);
+      finish_file(workers.front());
+      emit(i, std::move(result));
+    }
     return;
   }
   using Result = decltype(work(workers.front(), std::size_t{}));
@@ -81,6 +95,7 @@ void run_in_order(std::size_t count, Workers& workers, Work&& work, Emit&& emit)
       } catch (...) {
         done.failure = std::current_exception();
       }
+      finish_file(worker);
       done.done = true;
       const std::lock_guard<std::mutex> lock(mutex);
       slots[i % window] = std::move(done);

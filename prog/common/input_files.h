@@ -27,8 +27,11 @@ class InputFiles {
   // What became of the last file read.
   const ReadResult& last_result() const { return last_; }
 
-  // The decompressed bytes of the last file read, valid until the next read.
+  // The decompressed bytes of the last file read, valid until the next read
+  // or finish_file().
   std::string_view last_text() const { return reader_.text(); }
+  // Done with the last file (see StructureReader::finish_file).
+  void finish_file() { reader_.finish_file(); }
 
   // A file or model that was read but cannot be used as asked (a model with
   // nothing to score among others, a chain a group names missing): its

@@ -145,6 +145,8 @@ CommandLine parse_command_line(int argc, char** argv, const std::vector<OptionRo
     }
   }
   for (int k = optind; k < argc; ++k) line.operands.emplace_back(argv[k]);
+  settings.budget = std::make_shared<ByteBudget>(
+      settings.max_file_bytes >= NoByteLimit - 1 ? NoByteLimit : settings.max_file_bytes + 1);
   return line;
 }
 

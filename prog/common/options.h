@@ -1,9 +1,11 @@
 #pragma once
+#include "pairscore/io/byte_budget.h"
 // The companion tools' command lines: one table of options per tool, made of
 // the rows they share and rows of their own, from which both the parsing and
 // the help are made.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,6 +61,10 @@ struct SharedSettings {
   // The threads that read and score the files (--threads); the output is
   // the same for every number.
   int threads = 1;
+  // What the files read at once share: max_file_bytes (and the byte past it
+  // that tells a file at the limit from a larger one), so that N threads
+  // take no more than one file may.
+  std::shared_ptr<ByteBudget> budget;
 };
 
 // The options of `rows` as --help lists them, the help of each beginning at

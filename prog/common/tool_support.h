@@ -34,12 +34,15 @@ inline Potential load_default_potential_with_statistics(bool pooled, const Log& 
   return Potential::load_directory(PotentialDirectory::by_default(), pooled, log, true);
 }
 
-// What a tool's shared settings ask of the reader.
+// What a tool's shared settings ask of the reader. With several threads
+// their readers share one budget of the largest file's bytes (each
+// thread's worker gives its buffers back after each file: run_in_order).
 inline ReadOptions read_options_of(const SharedSettings& shared) {
   ReadOptions options;
   options.all_models = shared.all_models;
   options.aliases = shared.aliases;
   options.max_file_bytes = shared.max_file_bytes;
+  if (shared.threads != 1) options.budget = shared.budget.get();
   return options;
 }
 

@@ -13,7 +13,15 @@ char* ByteBuffer::append_space(std::size_t extra, std::uint64_t cap) {
   const std::size_t needed = bytes_.size() + extra;
   if (needed > bytes_.capacity()) {
     const std::uint64_t doubled = std::min<std::uint64_t>(2 * static_cast<std::uint64_t>(bytes_.size()), cap);
-    bytes_.reserve(std::max<std::size_t>(needed, static_cast<std::size_t>(doubled)));
+    const std::size_t room = std::max<std::size_t>(needed, static_cast<std::size_t>(doubled));
+    if (budget_ && room > budget_->free_bytes()) {
+      const std::uint64_t charge = room - budget_->free_bytes();
+      if (charge > charged_) {
+        if (!budget_->try_take(charge - charged_)) throw OverBudget();
+        charged_ = charge;
+      }
+    }
+    bytes_.reserve(room);
   }
   return bytes_.data() + bytes_.size();
 }

@@ -1,5 +1,7 @@
 #include "pairscore/structure/structure_reader.h"
 
+#include <utility>
+
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -46,31 +48,52 @@ std::string read_warning(const ReadResult& result, const std::string& path) {
   }
 }
 
-ReadResult StructureReader::read_bytes(std::string_view bytes, Structure& structure, const ReadOptions& options) {
+void StructureReader::finish_file() {
+  bytes_.shrink();
+  inflated_.shrink();
+  text_ = {};
+  if (alone_) std::exchange(alone_, nullptr)->end_alone();
+}
+
+template <typename Read>
+ReadResult StructureReader::within_budget(Structure& structure, const ReadOptions& options, Read&& read) {
+  finish_file();
+  bytes_.charge_to(options.budget);
+  inflated_.charge_to(options.budget);
   try {
-    return read_text(bytes, structure, options);
+    try {
+      return read();
+    } catch (const OverBudget&) {
+      // Other files hold the bytes: this one is read again once they are done, alone.
+      give_back(structure);
+      options.budget->begin_alone();
+      alone_ = options.budget;
+      bytes_.charge_to(nullptr);
+      inflated_.charge_to(nullptr);
+      return read();
+    }
   } catch (const std::bad_alloc&) {
     give_back(structure);
     return ReadResult::failed(ReadProblem::OutOfMemory);
   }
 }
 
+ReadResult StructureReader::read_bytes(std::string_view bytes, Structure& structure, const ReadOptions& options) {
+  return within_budget(structure, options, [&] { return read_text(bytes, structure, options); });
+}
+
 ReadResult StructureReader::read_file(const std::string& path, Structure& structure, const ReadOptions& options) {
-  FileRead read;
-  try {
-    read = read_file_into(path, bytes_, options.max_file_bytes);
+  return within_budget(structure, options, [&] {
+    const FileRead read = read_file_into(path, bytes_, options.max_file_bytes);
     if (read.ok()) return read_text(bytes_.view(), structure, options);
-  } catch (const std::bad_alloc&) {
-    give_back(structure);
-    return ReadResult::failed(ReadProblem::OutOfMemory);
-  }
-  structure.clear();
-  text_ = {};
-  switch (read.status) {
-    case FileRead::CannotOpen: return ReadResult::failed(ReadProblem::CannotOpen, read.os_error);
-    case FileRead::TooLarge: return ReadResult::too_large(options.max_file_bytes);
-    default: return ReadResult::failed(ReadProblem::ReadError, read.os_error);
-  }
+    structure.clear();
+    text_ = {};
+    switch (read.status) {
+      case FileRead::CannotOpen: return ReadResult::failed(ReadProblem::CannotOpen, read.os_error);
+      case FileRead::TooLarge: return ReadResult::too_large(options.max_file_bytes);
+      default: return ReadResult::failed(ReadProblem::ReadError, read.os_error);
+    }
+  });
 }
 
 void StructureReader::give_back(Structure& structure) {

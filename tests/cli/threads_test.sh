@@ -48,6 +48,38 @@ check "pairscore-count: the counts and the statistics written" \
 check "pairscore-table -j 0: one thread per processor, the same table" \
   cmp -s <("$programs/pairscore-table" --models all -j 0 "${structures[@]}" 2>/dev/null) "$work/1/table/stdout"
 
+# The size limit bounds the memory of the files in flight together: eight
+# gzip bombs read at once take what one may, not eight times that. (Not
+# measured under the sanitizers, whose shadow memory grows with what is used.)
+if ! grep -q -a __asan_init "$programs/pairscore-table"; then
+  python3=/usr/bin/python3
+  "$python3" - "$work/bomb.gz" <<'PY'
+import sys, zlib
+out = open(sys.argv[1], "wb")
+pack = zlib.compressobj(1, zlib.DEFLATED, 31)
+zeros = bytes(1 << 20)
+for _ in range(300):  # 300 MiB of zeros
+    out.write(pack.compress(zeros))
+out.write(pack.flush())
+PY
+  for k in 1 2 3 4 5 6 7 8; do ln -s bomb.gz "$work/bomb$k.gz"; done
+  peak() {  # peak COMMAND...: the most memory the command held (KiB)
+    "$python3" -c 'import resource, subprocess, sys
+subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' "$@"
+  }
+  # The working set of eight threads on small files.
+  base=$(peak "$programs/pairscore-table" -j 8 examples/*.pdb examples/*.pdb examples/native.pdb)
+  for threads in 1 8; do
+    used=$(PAIRSCORE_MAX_FILE_SIZE=128M peak "$programs/pairscore-table" -j $threads "$work"/bomb?.gz examples/native.pdb)
+    check "eight bombs on $threads threads: at most 1.1 times the 128M limit beyond the working set ($((used - base)) KiB)" \
+      test $((used - base)) -le $((128 * 1024 * 11 / 10))
+  done
+  PAIRSCORE_MAX_FILE_SIZE=128M "$programs/pairscore-table" -j 8 "$work"/bomb?.gz examples/native.pdb >"$work/out" 2>"$work/err"
+  check "and each bomb is refused as too large, the structure after them scored" \
+    test "$(grep -c 'too large' "$work/err")" = 8 -a "$(grep -c '	ok	' "$work/out")" = 1
+fi
+
 for value in -1 x 4097 ''; do
   "$programs/pairscore-table" -j "$value" examples/native.pdb >/dev/null 2>"$work/err"
   check "--threads '$value': status 1 and the reason" test $? = 1 -a "$(head -1 "$work/err")" = \

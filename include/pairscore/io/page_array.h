@@ -86,7 +86,9 @@ class PageArray {
       return;
     }
     auto aligned = (reinterpret_cast<std::uintptr_t>(p) + HugePage - 1) / HugePage * HugePage;
-    ::madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+    // The advice covers the whole mapping: advice on a part of it would split
+    // it in two, and mremap cannot grow a range of two mappings.
+    ::madvise(p, mapped, MADV_HUGEPAGE);
     data_ = reinterpret_cast<T*>(aligned);
   }
 #ifdef __linux__

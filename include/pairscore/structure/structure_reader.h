@@ -39,6 +39,12 @@ struct ReadOptions {
   Log log = Log::quiet();
   // A file with more bytes than this (after decompression) is not read: TooLarge.
   std::uint64_t max_file_bytes = DefaultMaxFileBytes;
+  // The bytes that the readers of several threads share (max_file_bytes of
+  // them, for all the files read at once), or none. A reader that cannot
+  // grow its buffers within it gives back what it holds, waits until no file
+  // holds any, and reads the file alone; every reader that shares a budget
+  // calls finish_file() when it is done with a file.
+  ByteBudget* budget = nullptr;
 };
 
 // Why a file gave no structure to score.
@@ -130,17 +136,30 @@ class StructureReader {
   // The same from a file's content in memory.
   ReadResult read_bytes(std::string_view bytes, Structure& structure, const ReadOptions& options = {});
 
-  // The text of the last file read, decompressed (valid until the next read).
+  // The text of the last file read, decompressed (valid until the next read
+  // or finish_file()).
   std::string_view text() const { return text_; }
+
+  // Done with the last file: the buffers' pages beyond what small files need
+  // are given back, with what they took of a budget.
+  void finish_file();
+
+  StructureReader() = default;
+  StructureReader(StructureReader&&) = default;
+  ~StructureReader() { finish_file(); }
 
  private:
   ReadResult read_text(std::string_view bytes, Structure& structure, const ReadOptions& options);
+  // read(options) once within the budget, or again alone when it is spent.
+  template <typename Read>
+  ReadResult within_budget(Structure& structure, const ReadOptions& options, Read&& read);
   void give_back(Structure& structure);
 
   ByteBuffer bytes_;
   ByteBuffer inflated_;
   std::string_view text_;
   std::vector<std::uint64_t> cif_places_;  // room the mmCIF reader keeps from one file to the next
+  ByteBudget* alone_ = nullptr;            // the budget this reader reads alone in, if any
 };
 
 }  // namespace pairscore
