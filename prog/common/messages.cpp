@@ -18,6 +18,16 @@ std::string companion_stop_line(const char* tool, const PotentialError& error) {
          (installed ? ", such as the installed potential " + *installed : std::string()) + ")\n";
 }
 
+std::string installed_potential_hint(const PotentialError& error) {
+  if (error.problem != PotentialError::Problem::CannotOpen) return {};
+  const std::optional<std::string> installed = installed_potential();
+  if (!installed) return {};
+  const char* directory = std::getenv("DATADIR");
+  return std::string("pairscore: ") +
+         (directory ? "DATADIR is '" + std::string(directory) + "'" : std::string("DATADIR is not set")) +
+         "; set it to a directory of amino.dat and kivex.1, such as the installed potential " + *installed + "\n";
+}
+
 std::string read_warning_line(const ReadResult& result, const std::string& path) {
   return result.ok() ? std::string() : "Warning, " + read_warning(result, path) + "\n";
 }

@@ -12,6 +12,12 @@ namespace pairscore {
 // the tool at one; the others as pairscore writes them (PotentialError::diagnostic).
 std::string companion_stop_line(const char* tool, const PotentialError& error);
 
+// For pairscore, after its warning for a data file that cannot be opened,
+// when the programs are installed with a potential: "pairscore: set DATADIR
+// to a directory of amino.dat and kivex.1, such as the installed potential
+// DIR", with a newline; "" otherwise.
+std::string installed_potential_hint(const PotentialError& error);
+
 // The warning for a coordinate file that cannot be scored: "Warning, " and
 // the library's read_warning, with a newline.
 std::string read_warning_line(const ReadResult& result, const std::string& path);

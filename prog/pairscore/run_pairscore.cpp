@@ -24,23 +24,39 @@ struct Settings {
   bool pooled = true;   // "-nosym" clears it
 };
 
+constexpr const char* Usage =
+    "Usage: pairscore [-V] [-nosym] FILE...  (amino.dat and kivex.1 are read from $DATADIR, else from here)\n";
+
 bool is_file_argument(const char* argument) { return argument[0] != '-'; }
 
-// "-V" and "-nosym" change the settings; any other "-..." is ignored.
+bool is_help(std::string_view argument) { return argument == "-h" || argument == "--help"; }
+
+// "-V" and "-nosym" change the settings; any other "-..." is ignored, with a
+// warning: a different total in silence is a wrong total for one who meant
+// -nosym and wrote --nosym.
 void apply_option(std::string_view argument, Settings& settings) {
   if (argument == "-V")
     ++settings.log.verbosity;
   else if (argument == "-nosym")
     settings.pooled = false;
+  else
+    std::fprintf(stderr, "pairscore: warning: ignoring the unknown option '%.*s' (the options are -V and -nosym%s)\n",
+                 static_cast<int>(argument.size()), argument.data(),
+                 argument.starts_with("-j") || argument.starts_with("--threads")
+                     ? "; pairscore-table -j N scores files on N threads"
+                     : "");
 }
 
 }  // namespace
 
 int run_pairscore(int argc, char** argv) {
-  // No argument at all: a reminder of how to call it (standard output stays empty).
-  if (argc <= 1)
-    std::fputs("Usage: pairscore [-V] [-nosym] FILE...  (amino.dat and kivex.1 are read from $DATADIR, else from here)\n",
-               stderr);
+  // No argument at all, or -h or --help: how to call it (standard output stays empty).
+  for (int k = 1; k < argc; ++k)
+    if (is_help(argv[k])) {
+      std::fputs(Usage, stderr);
+      return ExitOk;
+    }
+  if (argc <= 1) std::fputs(Usage, stderr);
   Settings settings;
   ReadOptions read_options;
   if (const char* limit = std::getenv("PAIRSCORE_MAX_FILE_SIZE")) {

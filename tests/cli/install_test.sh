@@ -36,6 +36,11 @@ check "the installed program with the installed potential scores as the build do
 check "the installed tools name the installed potential" test "$(cat "$work/err")" = \
   "pairscore-table: cannot open amino.dat (DATADIR is not set, so the potential is read from the current directory; set DATADIR to a directory of amino.dat and kivex.1, such as the installed potential $prefix/share/pairscore)"
 
+(cd "$work" && env -u DATADIR ${PAIRSCORE_EMULATOR:-} "$prefix/bin/pairscore" "$OLDPWD/examples/1ejg.pdb") \
+  >/dev/null 2>"$work/err"
+check "and so does pairscore, after its warning" test "$(cat "$work/err")" = "Warning, Fail to open file: amino.dat
+pairscore: DATADIR is not set; set it to a directory of amino.dat and kivex.1, such as the installed potential $prefix/share/pairscore"
+
 # The Python module, where it is built, imports from where it was installed.
 if [[ -n "${PAIRSCORE_PYTHON:-}" ]]; then
   site=$(echo "$prefix"/lib/python3*/dist-packages)

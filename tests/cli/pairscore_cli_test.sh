@@ -33,7 +33,19 @@ expect "no arguments: data files load, nothing on standard output, a usage line 
 expect "only options: no usage line" 0 '' '' ps -nosym
 expect "a leading -V reports the loading" 0 '' "$loading" ps -V
 expect "-V twice is still one level of messages" 0 '' "$loading" ps -V -nosym -V
-expect "unknown dash arguments are ignored in silence" 0 '' '' ps - -v --V -V2 -nosymm --nosym
+unknown() {  # the warning, with its newline written \n for expect
+  printf "pairscore: warning: ignoring the unknown option '%s' (the options are -V and -nosym%s)" "$1" "${2:-}"
+  printf '\\n'
+}
+expect "unknown dash arguments are ignored, each with a warning" 0 '' \
+  "$(unknown -)$(unknown -v)$(unknown --V)$(unknown -V2)$(unknown -nosymm)$(unknown --nosym)" ps - -v --V -V2 -nosymm --nosym
+expect "--nosym is named, and the total is the pooled one as before" 0 'ala_gly.pdb -0.007994\n' \
+  "$(unknown --nosym)" ps --nosym ala_gly.pdb
+expect "-j points at pairscore-table; its value is a file name" 2 '' \
+  "$(unknown -j '; pairscore-table -j N scores files on N threads')Warning, Fail to open file: 8\n" ps -j 8
+for help in -h --help; do
+  expect "$help: the usage on standard error, status 0, nothing scored" 0 '' "$usage" ps ala_gly.pdb $help
+done
 expect "one line per file, in argument order, repeats included" 0 \
   'ala_gly.pdb -0.007994\nfar_apart.pdb 0.000000\nala_gly.pdb -0.007994\n' '' \
   ps ala_gly.pdb far_apart.pdb ala_gly.pdb
