@@ -87,8 +87,11 @@ inline std::vector<std::string> with_potential(std::vector<std::string> inputs) 
 
 // Answers --help (the intro, the options and the outro, a blank line
 // between them) and --version; true when the tool has nothing more to do.
-inline bool answered(const CommandLine& line, const char* tool, const char* intro, const std::vector<OptionRow>& rows,
-                     const char* outro, int column = 21, bool potential_in_version = true) {
+// A command line with no structure and no list gets the usage line and a
+// UsageError (status 1).
+inline bool answered(const CommandLine& line, const SharedSettings& shared, const char* tool, const char* intro,
+                     const std::vector<OptionRow>& rows, const char* outro, int column = 21,
+                     bool potential_in_version = true) {
   if (line.ask == CommandLine::Help) {
     std::fputs((std::string(intro) + "\n" + options_help(rows, column) + "\n" + outro).c_str(), stdout);
     return true;
@@ -99,6 +102,11 @@ inline bool answered(const CommandLine& line, const char* tool, const char* intr
     else
       std::printf("%s %s\n", tool, PAIRSCORE_VERSION);
     return true;
+  }
+  if (line.operands.empty() && shared.list_paths.empty()) {
+    const std::string_view usage(intro);
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(usage.substr(0, usage.find('\n')).size()), intro);
+    throw UsageError("no structure given: name the files, or a list of them with -l FILE (- for standard input)");
   }
   return false;
 }

@@ -134,7 +134,7 @@ std::optional<CountOptions> parse_options(int argc, char** argv) {
             throw UsageError(problem);
     }
   });
-  if (answered(line, "pairscore-count", Intro, Rows, Outro, 21, false)) return std::nullopt;
+  if (answered(line, options.shared, "pairscore-count", Intro, Rows, Outro, 21, false)) return std::nullopt;
   options.structures = line.operands;
   options.kinds_found_through_datadir = options.kinds_path.empty();
   if (options.kinds_path.empty()) options.kinds_path = PotentialDirectory::by_default().kind_map();

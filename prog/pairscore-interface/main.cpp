@@ -88,7 +88,7 @@ std::optional<InterfaceOptions> parse_options(int argc, char** argv) {
       case ContactsOnlyOption: options.contacts_only = true; break;
     }
   });
-  if (answered(line, "pairscore-interface", Intro, Rows, Outro, HelpColumn)) return std::nullopt;
+  if (answered(line, options.shared, "pairscore-interface", Intro, Rows, Outro, HelpColumn)) return std::nullopt;
   options.structures = line.operands;
   if (!options.residues_path.empty() && options.residues_path == options.shared.output_path)
     throw UsageError("--residues and -o name the same file");

@@ -71,6 +71,7 @@ enum {
 
 const std::vector<OptionRow> Rows = {
     output_row("the table"),
+    list_row(),
     {StructureOption, 0, "write-structure", "OUT",
      "write the structure with each atom's B-factor set to\n"
      "its residue's z-score (0 for residues not scored): PDB text for\n"
@@ -145,7 +146,7 @@ std::optional<ResidueOptions> parse_options(int argc, char** argv) {
       case RangeOption: options.range = parse_range(value); break;
     }
   });
-  if (answered(line, "pairscore-residues", Intro, Rows, Outro)) return std::nullopt;
+  if (answered(line, options.shared, "pairscore-residues", Intro, Rows, Outro)) return std::nullopt;
   if (!options.pymol_path.empty() && options.structure_path.empty())
     throw UsageError("--pymol colours the structure that --write-structure writes; give both");
   options.structures = line.operands;
@@ -364,7 +365,7 @@ struct FileOutputs {
   bool failed = false;
 };
 
-int run_residues(const ResidueOptions& options) {
+int run_residues(ResidueOptions options) {
   const SharedSettings& shared = options.shared;
   const Potential potential = load_default_potential_with_statistics(shared.pooled, Log{});
   const ResidueStatistics* statistics = potential.statistics();
@@ -376,6 +377,8 @@ int run_residues(const ResidueOptions& options) {
     throw UsageError(std::string("no residue statistics for z-scores (") +
                      (shared.pooled ? "the potential has no residue-stats.txt" : "none with --nosym") +
                      "); --energy colours by the energies");
+  // The lists are read before the outputs are planned: one structure or several decides where they go.
+  for (const std::string& list : shared.list_paths) read_list(list, options.structures);
   const OutputPaths paths = plan_outputs(options);
   std::vector<std::string> outputs = {shared.output_path, options.pairs_path};
   for (const auto* planned : {&paths.structures, &paths.plots, &paths.maps, &paths.pymol, &paths.chimerax})

@@ -61,7 +61,7 @@ struct TableOptions {
 std::optional<TableOptions> parse_options(int argc, char** argv) {
   TableOptions options;
   const CommandLine line = parse_command_line(argc, argv, Rows, options.shared, [](int, const char*) {});
-  if (answered(line, "pairscore-table", Intro, Rows, Outro)) return std::nullopt;
+  if (answered(line, options.shared, "pairscore-table", Intro, Rows, Outro)) return std::nullopt;
   options.structures = line.operands;
   return options;
 }

@@ -70,7 +70,8 @@ gzip -c $n/header_only.pdb >"$work/header_only.pdb.gz"
 check "gzipped, the same" test $? = 2 -a "$(cat "$work/err")" = "Warning, no ATOM records in file: $work/header_only.pdb.gz"
 "$pairscore" -o $n/notes.txt $d/ala_gly.pdb >"$work/out" 2>"$work/err"
 check "'pairscore -o notes.txt model.pdb' no longer scores notes.txt" test $? = 2 -a "$(cut -d' ' -f1 "$work/out")" = $d/ala_gly.pdb \
-  -a "$(cat "$work/err")" = "Warning, no ATOM records in file: $n/notes.txt"
+  -a "$(cat "$work/err")" = "pairscore: warning: ignoring the unknown option '-o' (the options are -V and -nosym)
+Warning, no ATOM records in file: $n/notes.txt"
 "$residues" $n/empty.pdb $d/ala_gly.pdb >"$work/out" 2>"$work/err"
 check "pairscore-residues: the warning, status 2, the file skipped" test $? = 2 -a "$(cat "$work/err")" = \
   "Warning, no ATOM records in file: $n/empty.pdb" -a "$(grep -c "^$n/" "$work/out")" = 0

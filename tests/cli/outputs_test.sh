@@ -38,6 +38,17 @@ pairscore-interface --residues INPUT|"$programs/pairscore-interface" --residues 
 pairscore-count -o INPUT|"$programs/pairscore-count" -o "$in" "$in"
 pairscore-count -o the kind map|cp data/amino.dat "$work/kinds" && "$programs/pairscore-count" -k "$work/kinds" -o "$work/kinds" "$in"
 CASES
+# A tool given no structure and no list says how to call it (status 1), and
+# pairscore-residues reads lists as the other tools do.
+for tool in pairscore-table pairscore-residues pairscore-interface pairscore-count; do
+  "$programs/$tool" >"$work/out" 2>"$work/err"
+  check "$tool with no structure: status 1, its usage, nothing on standard output" \
+    test $? = 1 -a ! -s "$work/out" -a "$(head -1 "$work/err")" = "Usage: $tool [options] FILE..."
+done
+printf '%s\n' examples/native.pdb "$in" | "$programs/pairscore-residues" -l - >"$work/listed.tsv"
+"$programs/pairscore-residues" examples/native.pdb "$in" >"$work/named.tsv"
+check "pairscore-residues -l -: the table of the files named" cmp -s "$work/listed.tsv" "$work/named.tsv"
+
 # The potential's files are inputs too: a table written over one would make every later run fail.
 mkdir "$work/potential"
 cp data/ranking/* "$work/potential/"
