@@ -34,10 +34,22 @@ configure() {  # configure ARGS...: quiet, but for what it says of pairscore's p
   grep -i -E 'pairscore .*(not built|skipped)|warning' <<<"$log" || true
 }
 
+run_tests() {  # run_tests BUILD_DIR CTEST_ARGS...: ctest, then how many tests it skipped and why
+  local dir=$1
+  shift
+  ctest --test-dir "$dir" --output-on-failure --timeout 900 -j"$jobs" "$@" 2>&1 | tee "$dir/ctest.log"
+  bash tools/skipped_tests.sh "$dir/ctest.log" "$dir"
+}
+
 stage "release build and tests"
 configure -S . -B build -DCMAKE_BUILD_TYPE=Release
-cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure --timeout 900 -j"$jobs"
+# The build a new user runs first: a compiler warning in it fails the run.
+cmake --build build -j"$jobs" 2>&1 | tee build/build.log
+if grep -q 'warning:' build/build.log; then
+  echo "the release build printed compiler warnings (above); it must build without them" >&2
+  exit 1
+fi
+run_tests build
 
 stage "Debian packages: built, checked by lintian, installed, used and removed"
 # Exit status 77: it cannot run on this machine (not root, say), and says why.
@@ -49,16 +61,16 @@ stage "sanitizer build (address, undefined) and tests"
 configure -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAIRSCORE_SANITIZE=ON -DPAIRSCORE_BENCH=OFF
 cmake --build build-sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-sanitize --output-on-failure --timeout 900 -j"$jobs"
+  run_tests build-sanitize
 
 stage "thread sanitizer build and unit tests"
 configure -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAIRSCORE_TSAN=ON -DPAIRSCORE_BENCH=OFF
 cmake --build build-tsan -j"$jobs" --target unit_tests programs_common_tests mmcif_readers_replay
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure --timeout 900 -j"$jobs" -E '^(cli|rebuild)_'
+TSAN_OPTIONS=halt_on_error=1 run_tests build-tsan -E '^(cli|rebuild)_'
 
 stage "aarch64 cross build and tests, under qemu"
 configure -S . -B build-aarch64 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/aarch64-linux-gnu.cmake" \
   -DPAIRSCORE_BENCH=OFF -DPAIRSCORE_COMPARE_WITH="$PWD/build"
 cmake --build build-aarch64 -j"$jobs"
-ctest --test-dir build-aarch64 --output-on-failure --timeout 900 -j"$jobs"
+run_tests build-aarch64
 stage ""

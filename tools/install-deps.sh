@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages pairscore needs, when they are missing (run as
-# root, as on the project's machines).
+# Installs the Debian packages pairscore needs, when they are missing: as
+# root, or through sudo from a user's shell (nothing is asked when none is
+# missing).
 #
 #   tools/install-deps.sh           what building the programs needs: the compiler and
 #                                   CMake, zlib (gzip input), gemmi's CIF parser with PEGTL
@@ -28,12 +29,24 @@ if [[ ${1:-} == --check ]]; then
              build-essential debhelper dh-python lintian
              g++-aarch64-linux-gnu qemu-user zlib1g-dev:arm64 libgtest-dev:arm64)
   # The arm64 packages come through multiarch (the update below then fetches their lists).
-  dpkg --print-foreign-architectures | grep -qx arm64 || dpkg --add-architecture arm64
+  if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+    if [[ $(id -u) == 0 ]]; then dpkg --add-architecture arm64; else sudo dpkg --add-architecture arm64; fi
+  fi
 fi
 missing=()
 # Installed, not merely known to dpkg (a removed package can leave its configuration behind).
 installed() { [[ $(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null) == installed ]]; }
 for p in "${packages[@]}"; do installed "$p" || missing+=("$p"); done
 if ((${#missing[@]})); then
-  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+  # Installing needs root: a user's shell asks through sudo (a root shell or a container has no sudo).
+  as_root=()
+  if [[ $(id -u) != 0 ]]; then
+    if ! command -v sudo >/dev/null; then
+      echo "install-deps.sh: these Debian packages are missing, and installing them needs root: ${missing[*]}" >&2
+      exit 1
+    fi
+    as_root=(sudo)
+  fi
+  "${as_root[@]}" apt-get update -qq &&
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
 fi

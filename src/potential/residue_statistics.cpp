@@ -187,7 +187,7 @@ ResidueStatistics parse_statistics(std::string_view text, const std::string& pat
     throw fail("the syntax line, counts, form, total or lengths is missing");
   std::string missing;
   for (int r = 0; r < ResidueCount; ++r)
-    if (!seen[static_cast<std::size_t>(r)]) missing += (missing.empty() ? "" : " ") + std::string(ResidueNames[r]);
+    if (!seen[static_cast<std::size_t>(r)]) (missing += missing.empty() ? "" : " ") += ResidueNames[r];
   if (!missing.empty()) throw fail("no residue line for " + missing);
   return s;
 }

@@ -22,7 +22,7 @@ std::vector<std::string> settings_lines(Term term) {
       return {"radius " + shortest_text(BurialRadius), "cap " + std::to_string(BurialCap)};
     case Term::Orientation: {
       std::string edges = "distance-edges";
-      for (double edge : OrientationEdges) edges += " " + shortest_text(edge);
+      for (double edge : OrientationEdges) (edges += ' ') += shortest_text(edge);
       return {edges, "angle-bins " + std::to_string(OrientationAngleBins),
               "min-separation " + std::to_string(OrientationMinSeparation)};
     }
@@ -101,7 +101,7 @@ std::string term_counts_text(Term term, const std::vector<std::uint64_t>& cells)
   for (const std::string& line : settings_lines(term)) text += line + "\n";
   for (const Row& row : rows_of(term)) {
     text += row.key;
-    for (std::size_t k = 0; k < row.length; ++k) text += " " + std::to_string(cells[row.first + k]);
+    for (std::size_t k = 0; k < row.length; ++k) (text += ' ') += std::to_string(cells[row.first + k]);
     text += "\n";
   }
   return text;
@@ -130,7 +130,7 @@ std::vector<std::uint64_t> parse_term_counts(std::string_view text, Term term, c
     while ((p = parse_word(p, line.data() + line.size(), word))) words.push_back(word);
     if (words.empty()) continue;
     std::string joined;
-    for (std::string_view w : words) joined += (joined.empty() ? "" : " ") + std::string(w);
+    for (std::string_view w : words) (joined += joined.empty() ? "" : " ") += w;
     if (!versioned) {
       if (joined != first) throw fail("not the counts of the " + name + " term (it must begin with \"" + first + "\")");
       versioned = true;
@@ -146,7 +146,7 @@ std::vector<std::uint64_t> parse_term_counts(std::string_view text, Term term, c
     const Row& expected = rows[row];
     const std::size_t key_words = term == Term::Burial ? 1 : 3;
     std::string key;
-    for (std::size_t k = 0; k < key_words && k < words.size(); ++k) key += (k ? " " : "") + std::string(words[k]);
+    for (std::size_t k = 0; k < key_words && k < words.size(); ++k) (key += k ? " " : "") += words[k];
     if (key != expected.key) throw fail("the row '" + expected.key + "' is wanted here, not '" + key + "'");
     if (words.size() != key_words + expected.length)
       throw fail("the row " + key + " wants " + std::to_string(expected.length) + " counts");
