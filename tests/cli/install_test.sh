@@ -61,6 +61,9 @@ for page in man/*.1; do
   fi
   if command -v man >/dev/null; then
     check "$page: man -l renders it without warnings" test -z "$(LC_ALL=C MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)"
+    # Markup that is not at the start of a line is printed as text (".BR model ,").
+    check "$page: no raw markup in the rendered page" \
+      test -z "$(LC_ALL=C MANWIDTH=80 man -l "$page" 2>/dev/null | grep -E '(^|[[:space:]])\.(B|I|BR|BI|IR|RB|IB|RI|TP|PP|SH|IP)[[:space:]]|\\f[BIRP]')"
   fi
 done
 
