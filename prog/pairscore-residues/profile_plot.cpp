@@ -190,18 +190,25 @@ std::string worst_labels(const Panel& panel, const PanelGeometry& g, int worst) 
 std::string profile_svg(const std::vector<ProfilePoint>& points, const ProfileOptions& options) {
   const std::vector<Panel> panels = panels_of(points);
   const auto [low, high] = scale_of(points, options);
-  const double height = Top + PanelHeight * static_cast<double>(std::max<std::size_t>(panels.size(), 1)) + Bottom;
   const bool any_hetero = std::any_of(points.begin(), points.end(), [](const ProfilePoint& p) { return p.near_hetero; });
-  std::string out = svg::header(Width, height);
-  out += svg::text(Left, 22, 16, options.title);
-  out += svg::text(Left, 40, 12,
-                   options.quantity + " per residue (light), smoothed over " + std::to_string(options.window) +
+  // Title, caption and footer within the width: the title shrunk, the others wrapped.
+  const double text_width = Width - Left - Right;
+  const std::vector<std::string> caption =
+      svg::wrapped(options.quantity + " per residue (light), smoothed over " + std::to_string(options.window) +
                        " residues (dark); the worst labelled" +
                        (any_hetero ? "; orange below the axis: next to a HETATM group not scored" : ""),
-                   "start", "#555");
+                   12, text_width);
+  const std::vector<std::string> footer =
+      options.potential.empty() ? std::vector<std::string>() : svg::wrapped(options.potential, 10, Width - Left - 4);
+  const double top = Top + 15 * static_cast<double>(caption.size() - 1);
+  const double height = top + PanelHeight * static_cast<double>(std::max<std::size_t>(panels.size(), 1)) + Bottom +
+                        12.5 * static_cast<double>(footer.empty() ? 0 : footer.size() - 1);
+  std::string out = svg::header(Width, height);
+  out += svg::text(Left, 22, svg::fitting_size(options.title, 16, text_width), options.title);
+  out += svg::text_lines(Left, 40, 12, caption, "#555");
   for (std::size_t p = 0; p < panels.size(); ++p) {
     const Panel& panel = panels[p];
-    const PanelGeometry g{Top + PanelHeight * static_cast<double>(p), low, high, panel.points.size()};
+    const PanelGeometry g{top + PanelHeight * static_cast<double>(p), low, high, panel.points.size()};
     out += "<g class=\"chain\" data-chain=\"" + svg::escaped(panel.chain) + "\">\n";
     out += frame_and_ticks(panel, g, options.quantity);
     out += bars(panel, g);
@@ -209,7 +216,8 @@ std::string profile_svg(const std::vector<ProfilePoint>& points, const ProfileOp
     out += worst_labels(panel, g, options.worst);
     out += "</g>\n";
   }
-  if (!options.potential.empty()) out += svg::text(Left, height - 10, 10, options.potential, "start", "#777");
+  out += svg::text_lines(Left, height - 10 - 12.5 * static_cast<double>(footer.empty() ? 0 : footer.size() - 1), 10,
+                         footer, "#777");
   out += "</svg>\n";
   return out;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/text_safety.h"
 
@@ -73,6 +74,42 @@ inline double text_width(const std::string& words, double size) {
   return width * size / 1000;
 }
 
+// Words broken into lines of at most `width` at `size` (a word wider than
+// that alone on a line, broken where it must be).
+inline std::vector<std::string> wrapped(const std::string& words, double size, double width) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t at = 0;
+  while (at < words.size()) {
+    std::size_t end = words.find(' ', at);
+    if (end == std::string::npos) end = words.size();
+    std::string word = words.substr(at, end - at);
+    at = end + 1;
+    const std::string joined = line.empty() ? word : line + " " + word;
+    if (text_width(joined, size) <= width) {
+      line = joined;
+      continue;
+    }
+    if (!line.empty()) lines.push_back(line);
+    // A word too wide for a line of its own is cut where it must be.
+    while (text_width(word, size) > width && word.size() > 1) {
+      std::size_t cut = word.size() - 1;
+      while (cut > 1 && text_width(word.substr(0, cut), size) > width) --cut;
+      lines.push_back(word.substr(0, cut));
+      word = word.substr(cut);
+    }
+    line = word;
+  }
+  if (!line.empty() || lines.empty()) lines.push_back(line);
+  return lines;
+}
+
+// The size at which a line fits `width`: `size`, or smaller (down to 6).
+inline double fitting_size(const std::string& words, double size, double width) {
+  while (size > 6 && text_width(words, size) > width) size -= 0.5;
+  return size;
+}
+
 // The start of a plain SVG document of this size, on white.
 inline std::string header(double width, double height) {
   return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(width) + "\" height=\"" + number(height) +
@@ -85,6 +122,15 @@ inline std::string text(double x, double y, double size, const std::string& word
                         const char* fill = "black") {
   return "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\" font-size=\"" + number(size) + "\" text-anchor=\"" +
          anchor + "\" fill=\"" + fill + "\">" + escaped(words) + "</text>\n";
+}
+
+// Lines of text from (x, y) down, `size` * 1.25 apart.
+inline std::string text_lines(double x, double y, double size, const std::vector<std::string>& lines,
+                              const char* fill = "black") {
+  std::string out;
+  for (std::size_t k = 0; k < lines.size(); ++k)
+    out += text(x, y + 1.25 * size * static_cast<double>(k), size, lines[k], "start", fill);
+  return out;
 }
 
 // A grey axis title read upwards, centred on (x, y).

@@ -132,6 +132,42 @@ check "ChimeraX: the header of an attribute file" \
 # The potential named: the structure's remark lines, the table's column.
 check "the PDB remark names the potential" \
   grep -q "$provenance" <(grep '^REMARK   0' "$work/odd; name/coloured.pdb" | cut -c12- | tr '\n' ' ' | sed 's/  */ /g')
+# Every text of the pictures within their width (a long footer wrapped, a
+# long title shrunk), and no two chain names of a map of many short chains
+# on each other; measured in DejaVu Sans, which the SVGs are drawn with.
+cat >"$work/check_fit.py" <<'PY'
+import re, sys
+from PIL import ImageFont
+import xml.etree.ElementTree as ET
+font_path, problems = sys.argv[1], []
+for path in sys.argv[2:]:
+    root = ET.parse(path).getroot()
+    width = float(root.get("width"))
+    boxes = []
+    for t in root.iter("{http://www.w3.org/2000/svg}text"):
+        if t.get("transform"):
+            continue  # the axis titles read upwards
+        size = float(t.get("font-size"))
+        length = ImageFont.truetype(font_path, 100).getlength(t.text or "") * size / 100
+        x, y, anchor = float(t.get("x")), float(t.get("y")), t.get("text-anchor", "start")
+        left = x - (length / 2 if anchor == "middle" else length if anchor == "end" else 0)
+        if left < -0.5 or left + length > width + 0.5:
+            problems.append("%s: '%s' runs from %.0f to %.0f of %.0f" % (path, t.text, left, left + length, width))
+        if (t.text or "").startswith("chain "):
+            boxes.append((y, left, left + length, t.text))
+    for a in boxes:
+        for b in boxes:
+            if a < b and a[0] == b[0] and a[1] < b[2] and b[1] < a[2]:
+                problems.append("%s: '%s' and '%s' overlap" % (path, a[3], b[3]))
+print("\n".join(problems) or "ok")
+PY
+awk '/^ATOM/ { c = sprintf("%c", 65 + int((substr($0, 23, 4) - 1) / 4) % 26); $0 = substr($0, 1, 21) c substr($0, 23) } { print }' \
+  $native >"$work/many_chains_and_a_long_name_that_would_run_past_the_edge_of_the_title_line_of_the_pictures.pdb"
+DATADIR=data/ranking "$residues" --plot "$work/fit.svg" --pair-map "$work/fit.pairs.svg" \
+  "$work/many_chains_and_a_long_name_that_would_run_past_the_edge_of_the_title_line_of_the_pictures.pdb" >/dev/null
+check "every text within the pictures' width, and no chain names on each other" \
+  test "$("$python" "$work/check_fit.py" "$font" "$work/fit.svg" "$work/fit.pairs.svg")" = ok
+
 # Hostile names: an input name with line breaks and Python in it, bytes that
 # are not UTF-8 and a non-character, into a folder of a non-ASCII name. No
 # output name holds a control character, every PyMOL script loads its
