@@ -63,9 +63,6 @@ std::string comment(const std::string& text) {
 
 std::string pymol_script(const std::string& structure_path, double low, double high, const std::string& quantity,
                          const std::string& provenance) {
-  // Built by appending: GCC 12 warns falsely (-Wrestrict) of "[" + a temporary.
-  std::string range = "[";
-  range += shortest(low) + ", " + shortest((low + high) / 2) + ", " + shortest(high) + "]";
   std::string script;
   script += "# pairscore: the residues coloured by their " + comment(quantity) + ", blue " + shortest(low) +
             " through white to red " + shortest(high) + " (the B-factor column of the structure)\n";
@@ -75,8 +72,40 @@ std::string pymol_script(const std::string& structure_path, double low, double h
   script += "show cartoon, pairscore\n";
   script += "show lines, pairscore and not name N+C+O\n";
   script += "spectrum b, blue_white_red, pairscore, minimum=" + shortest(low) + ", maximum=" + shortest(high) + "\n";
-  script += "ramp_new pairscore_legend, none, " + range + ", [blue, white, red]\n";
   script += "orient pairscore\n";
+  // The legend beside the structure, in the plane of the view, outside the
+  // sphere around it: a bar from blue to red with the range's values, and a
+  // title that says what the colours are and which potential gave them.
+  script += "python\n";
+  script += "from pymol import cmd, cgo\n";
+  script += "def pairscore_legend(low, high, title, potential):\n";
+  script += "    view = cmd.get_view()\n";
+  script += "    right, up = view[0:9:3], view[1:9:3]\n";
+  script += "    lo, hi = cmd.get_extent(\"pairscore\")\n";
+  script += "    centre = [(a + b) / 2 for a, b in zip(lo, hi)]\n";
+  script += "    radius = max(sum((b - a) ** 2 for a, b in zip(lo, hi)) ** 0.5 / 2, 1.0)\n";
+  script += "    at = lambda r, u: [c + radius * (r * x + u * y) for c, x, y in zip(centre, right, up)]\n";
+  script += "    shape, steps = [], 32\n";
+  script += "    for k in range(steps):\n";
+  script += "        t = (k + 0.5) / steps * 2 - 1\n";
+  script += "        shape += [cgo.BEGIN, cgo.TRIANGLE_STRIP, cgo.COLOR, 1 - max(-t, 0), 1 - abs(t), 1 - max(t, 0)]\n";
+  script += "        for r, u in ((1.15, k / steps), (1.25, k / steps), (1.15, (k + 1) / steps), (1.25, (k + 1) / steps)):\n";
+  script += "            shape += [cgo.VERTEX] + at(r, 1.2 * u - 0.6)\n";
+  script += "        shape += [cgo.END]\n";
+  script += "    cmd.load_cgo(shape, \"pairscore_legend\")\n";
+  script += "    for value, u in ((low, -0.6), ((low + high) / 2, 0), (high, 0.6)):\n";
+  script += "        cmd.pseudoatom(\"pairscore_legend_text\", pos=at(1.42, u), label=\"%g\" % value)\n";
+  script += "    cmd.pseudoatom(\"pairscore_legend_text\", pos=at(0.6, 1.2), label=title)\n";
+  script += "    cmd.pseudoatom(\"pairscore_legend_source\", pos=at(0.6, 1.08), label=potential)\n";
+  script += "    for name in (\"pairscore_legend_text\", \"pairscore_legend_source\"):\n";
+  script += "        cmd.hide(\"everything\", name)\n";
+  script += "        cmd.show(\"labels\", name)\n";
+  script += "        cmd.set(\"label_color\", \"grey50\", name)\n";
+  script += "    cmd.set(\"label_size\", 10, \"pairscore_legend_source\")\n";
+  script += "    cmd.zoom(\"pairscore or pairscore_legend*\", complete=1)\n";
+  script += "pairscore_legend(" + shortest(low) + ", " + shortest(high) + ", " + python_string(quantity + " (pairscore)") +
+            ", " + python_string(provenance) + ")\n";
+  script += "python end\n";
   return script;
 }
 

@@ -117,6 +117,30 @@ blue = any(b > 150 and r < 100 and g < 100 for _, (r, g, b) in colours)
 print("ok" if red and blue else "red %s, blue %s" % (red, blue))
 PY
 check "PyMOL's picture has the colours of the range" test "$("$python" "$work/check_png.py" "$work/pymol.png")" = ok
+# The legend lies beside the structure: rendered apart in the same view,
+# none of its pixels falls on the structure's; and its title names the value.
+cat >"$work/apart.pml" <<PML
+@$work/colours.pml
+disable pairscore_legend*
+png $work/structure_only.png, width=400, height=300, ray=1
+enable pairscore_legend*
+disable pairscore
+png $work/legend_only.png, width=400, height=300, ray=1
+PML
+(cd / && pymol -cq "$work/apart.pml") >"$work/pymol_apart.log" 2>&1
+check "PyMOL: the legend's pixels do not cover the structure's" test "$("$python" - "$work/structure_only.png" "$work/legend_only.png" <<'PY'
+import sys
+from PIL import Image
+def drawn(path):
+    image = Image.open(path).convert("RGBA")
+    background = image.getpixel((0, 0))
+    return {(x, y) for x in range(image.width) for y in range(image.height) if image.getpixel((x, y)) != background}
+structure, legend = drawn(sys.argv[1]), drawn(sys.argv[2])
+print("ok" if structure and len(legend) > 200 and not structure & legend else
+      "structure %d, legend %d, both %d" % (len(structure), len(legend), len(structure & legend)))
+PY
+)" = ok
+check "the legend's title names the value and pairscore" grep -q 'residue z-score (pairscore)' "$work/colours.pml"
 check "the script colours over --range and has a legend" \
   grep -q "^spectrum b, blue_white_red, pairscore, minimum=-2, maximum=2$" "$work/colours.pml"
 check "and says which potential" grep -q "${provenance//;/,}" "$work/colours.pml"
