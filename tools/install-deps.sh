@@ -16,7 +16,8 @@
 #                                   debhelper, dh-python and lintian (the Debian packages);
 #                                   rsvg-convert, PIL and the DejaVu fonts (the plots' tests,
 #                                   which render them); pandas (the README's recipes); PyMOL
-#                                   (the test that renders the PyMOL script);
+#                                   (the test that renders the PyMOL script); snakemake and
+#                                   python3-distributed (the workflow and the Dask recipe);
 #                                   for the aarch64 build the cross compiler, qemu's
 #                                   user-mode emulator and arm64 zlib and GoogleTest
 set -euo pipefail
@@ -25,7 +26,7 @@ if [[ ${1:-} == --check ]]; then
   packages+=(libgtest-dev libstb-dev parallel groff-base man-db
              python3 slurmctld slurmd slurm-client munge
              python3-dev pybind11-dev python3-pybind11 python3-venv python3-pip python3-setuptools python3-wheel python3-numpy python3-scipy python3-pytest python3-gemmi gemmi
-             librsvg2-bin python3-pil fonts-dejavu-core python3-pandas pymol
+             librsvg2-bin python3-pil fonts-dejavu-core python3-pandas pymol snakemake python3-distributed
              build-essential debhelper dh-python lintian
              g++-aarch64-linux-gnu qemu-user zlib1g-dev:arm64 libgtest-dev:arm64)
   # The arm64 packages come through multiarch (the update below then fetches their lists).
