@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "errors.h"
-#include "pairscore/io/byte_size.h"
+#include "pairscore/io/environment.h"
 #include "pairscore/structure/atom_arrays.h"
 
 namespace py = pybind11;
@@ -72,12 +72,10 @@ ReadOptions read_options(bool aliases, bool all) {
   ReadOptions options;
   options.aliases = aliases;
   options.all_models = all;
-  if (const char* limit = std::getenv("PAIRSCORE_MAX_FILE_SIZE")) {
-    const std::optional<std::uint64_t> bytes = parse_byte_size(limit);
-    if (!bytes)
-      throw py::value_error(std::string("PAIRSCORE_MAX_FILE_SIZE wants a size such as 4G or 100000000, not '") + limit +
-                            "'");
-    options.max_file_bytes = *bytes;
+  try {
+    if (const std::optional<std::uint64_t> bytes = max_file_bytes_setting()) options.max_file_bytes = *bytes;
+  } catch (const SettingError& error) {
+    throw py::value_error(error.what());
   }
   return options;
 }

@@ -17,6 +17,7 @@
 #include "loading.h"
 #include "results.h"
 #include "sparse.h"
+#include "pairscore/io/environment.h"
 #include "pairscore/potential/potential.h"
 #include "pairscore/potential/potential_form.h"
 #include "pairscore/scoring/scorer.h"
@@ -126,6 +127,8 @@ using Chains = std::optional<std::vector<std::string>>;
 }  // namespace
 
 PYBIND11_MODULE(pairscore, m) {
+  if (const std::string problem = kernels_setting_problem(); !problem.empty())
+    if (PyErr_WarnEx(PyExc_RuntimeWarning, problem.c_str(), 1) != 0) throw py::error_already_set();
   add_exceptions(m);
   add_sparse_type(m);
   m.attr("__version__") = PAIRSCORE_VERSION;

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "common/usage_error.h"
+#include "pairscore/io/environment.h"
 #include "pairscore/io/byte_size.h"
 #include "pairscore/structure/structure_reader.h"
 
@@ -95,7 +96,7 @@ int threads_or_throw(const char* text) {
 
 std::uint64_t byte_size_or_throw(const std::string& what, const char* text) {
   const std::optional<std::uint64_t> bytes = parse_byte_size(text);
-  if (!bytes) throw UsageError(what + " wants a size such as 4G or 100000000, not '" + text + "'");
+  if (!bytes) throw UsageError(bad_size_text(what, text));
   return *bytes;
 }
 
@@ -113,9 +114,11 @@ CommandLine parse_command_line(int argc, char** argv, const std::vector<OptionRo
     }
   }
   long_options.push_back({nullptr, 0, nullptr, 0});
-  const char* environment = std::getenv("PAIRSCORE_MAX_FILE_SIZE");
-  settings.max_file_bytes =
-      environment ? byte_size_or_throw("PAIRSCORE_MAX_FILE_SIZE", environment) : DefaultMaxFileBytes;
+  try {
+    settings.max_file_bytes = max_file_bytes_setting().value_or(DefaultMaxFileBytes);
+  } catch (const SettingError& error) {
+    throw UsageError(error.what());
+  }
 
   CommandLine line;
   opterr = 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/exit_status.h"
+#include "pairscore/io/environment.h"
 #include "pairscore/io/log.h"
 #include "pairscore/potential/data_path.h"
 #include "pairscore/potential/potential.h"
@@ -118,6 +119,8 @@ inline bool answered(const CommandLine& line, const SharedSettings& shared, cons
 // output cannot be written.
 template <typename Parse, typename Run>
 int run_tool(const char* name, int argc, char** argv, Parse&& parse, Run&& run) {
+  if (const std::string problem = kernels_setting_problem(); !problem.empty())
+    std::fprintf(stderr, "%s: warning: %s\n", name, problem.c_str());
   try {
     auto options = parse(argc, argv);
     if (!options) return std::fflush(stdout) == 0 ? ExitOk : ExitOutputFailed;

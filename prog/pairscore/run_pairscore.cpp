@@ -9,7 +9,7 @@
 
 #include "common/input_files.h"
 #include "common/tool_support.h"
-#include "pairscore/io/byte_size.h"
+#include "pairscore/io/environment.h"
 #include "pairscore/potential/potential.h"
 #include "pairscore/scoring/scorer.h"
 #include "pairscore/structure/structure.h"
@@ -59,15 +59,14 @@ int run_pairscore(int argc, char** argv) {
   if (argc <= 1) std::fputs(Usage, stderr);
   Settings settings;
   ReadOptions read_options;
-  if (const char* limit = std::getenv("PAIRSCORE_MAX_FILE_SIZE")) {
-    const std::optional<std::uint64_t> bytes = parse_byte_size(limit);
-    if (!bytes) {
-      std::fprintf(stderr, "pairscore: PAIRSCORE_MAX_FILE_SIZE wants a size such as 4G or 100000000, not '%s'\n",
-                   limit);
-      return ExitStartupStop;
-    }
-    read_options.max_file_bytes = *bytes;
+  try {
+    if (const std::optional<std::uint64_t> bytes = max_file_bytes_setting()) read_options.max_file_bytes = *bytes;
+  } catch (const SettingError& error) {
+    std::fprintf(stderr, "pairscore: %s\n", error.what());
+    return ExitStartupStop;
   }
+  if (const std::string problem = kernels_setting_problem(); !problem.empty())
+    std::fprintf(stderr, "pairscore: warning: %s\n", problem.c_str());
   // Options before the first file take effect on start-up too.
   int first_file = 1;
   while (first_file < argc && !is_file_argument(argv[first_file])) apply_option(argv[first_file++], settings);

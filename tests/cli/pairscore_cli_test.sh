@@ -43,6 +43,9 @@ expect "--nosym is named, and the total is the pooled one as before" 0 'ala_gly.
   "$(unknown --nosym)" ps --nosym ala_gly.pdb
 expect "-j points at pairscore-table; its value is a file name" 2 '' \
   "$(unknown -j '; pairscore-table -j N scores files on N threads')Warning, Fail to open file: 8\n" ps -j 8
+expect "an unknown PAIRSCORE_KERNELS value is named, and every kernel used" 0 'ala_gly.pdb -0.007994\n' \
+  "pairscore: warning: PAIRSCORE_KERNELS wants avx512, avx2 or portable, not 'avx3'; it is ignored and every kernel the processor has is used\n" \
+  env PAIRSCORE_KERNELS=avx3 DATADIR=potential "$pairscore" ala_gly.pdb
 for help in -h --help; do
   expect "$help: the usage on standard error, status 0, nothing scored" 0 '' "$usage" ps ala_gly.pdb $help
 done
