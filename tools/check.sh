@@ -42,7 +42,7 @@ run_tests() {  # run_tests BUILD_DIR CTEST_ARGS...: ctest, then how many tests i
 }
 
 stage "release build and tests"
-configure -S . -B build -DCMAKE_BUILD_TYPE=Release
+configure -S . -B build -DCMAKE_BUILD_TYPE=Release -DPAIRSCORE_BENCH=ON
 # The build a new user runs first: a compiler warning in it fails the run.
 cmake --build build -j"$jobs" 2>&1 | tee build/build.log
 if grep -q 'warning:' build/build.log; then

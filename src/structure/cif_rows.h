@@ -42,10 +42,14 @@ inline std::string cif_value(gemmi::cif::Table::Row& row, std::initializer_list<
 // field when it holds a line break. A line of a text field that begins with
 // ';' would end the field, so it gets a blank before it (no value that CIF
 // can hold has one).
-inline std::string cif_quoted(std::string value) {
-  for (std::size_t at = value.find("\n;"); at != std::string::npos; at = value.find("\n;", at + 2))
-    value.insert(at + 1, " ");
-  return gemmi::cif::quote(std::move(value));
+inline std::string cif_quoted(const std::string& value) {
+  std::string text;
+  text.reserve(value.size());
+  for (std::size_t k = 0; k < value.size(); ++k) {
+    text += value[k];
+    if (value[k] == '\n' && k + 1 < value.size() && value[k + 1] == ';') text += ' ';
+  }
+  return gemmi::cif::quote(std::move(text));
 }
 
 }  // namespace pairscore
