@@ -15,7 +15,7 @@
 #                                   venv, pip, setuptools and wheel (pip install . offline);
 #                                   debhelper, dh-python and lintian (the Debian packages);
 #                                   rsvg-convert, PIL and the DejaVu fonts (the plots' tests,
-#                                   which render them); pandas (the README's recipes); PyMOL
+#                                   which render them); pandas (the documented recipes); PyMOL
 #                                   (the test that renders the PyMOL script); snakemake and
 #                                   python3-distributed (the workflow and the Dask recipe);
 #                                   for the aarch64 build the cross compiler, qemu's

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The README's large-campaign recipe, for real: GNU parallel splits a set of
+# The large-campaign recipe of doc/campaigns.md, for real: GNU parallel splits a set of
 # structures over 2 jobs of several files each, and the merged output equals
 # one plain run, line for line. Skipped (exit 77) when GNU parallel is not installed.
 #   usage: campaign_test.sh PAIRSCORE SOURCE_DIR

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The C++ package from outside: cmake --install into a scratch prefix, then a
-# separate tiny project (the README's example as its program) finds it with
+# separate tiny project (doc/library.md's example as its program) finds it with
 # find_package(pairscore), links pairscore::pairscore, and scores the examples
 # to the totals that pairscore prints. The consumer sets no language level:
 # the package asks for C++20 itself.
@@ -13,9 +13,9 @@ shift 2
 cd "$source_dir" || exit 1
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 mkdir "$work/consumer"
-readme_block README.md "the worst residue of each structure:" >"$work/consumer/main.cpp"
-check "the example is in the README" grep -q 'pairscore/pairscore.h' "$work/consumer/main.cpp"
-readme_block README.md "In another project:" >"$work/consumer/link.cmake"
+readme_block doc/library.md "the worst residue of each structure:" >"$work/consumer/main.cpp"
+check "the example is in doc/library.md" grep -q 'pairscore/pairscore.h' "$work/consumer/main.cpp"
+readme_block doc/library.md "In another project:" >"$work/consumer/link.cmake"
 cat >"$work/consumer/CMakeLists.txt" <<'CMAKE'
 cmake_minimum_required(VERSION 3.20)
 project(consumer LANGUAGES CXX)

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The README's recipes run as written on a fresh checkout, in a scratch
+# The recipes of the README and doc/ run as written on a fresh checkout, in a scratch
 # directory that holds only the build, the data and a set of structures:
 # deriving a potential, the residues most out of place, the campaigns with
 # xargs and GNU parallel (their exit statuses and warnings with an unreadable
@@ -15,7 +15,7 @@ cp -r "$source_dir/data" data
 mkdir my_structures
 cp "$source_dir"/examples/*.pdb my_structures/
 cp "$source_dir/examples/native.pdb" model.pdb
-recipe=$(readme_block "$source_dir/README.md" "To derive a potential from your own structures:")
+recipe=$(readme_block "$source_dir/doc/tools.md" "To derive a potential from your own structures:")
 check "the recipe is in the README" test -n "$recipe"
 bash -e -c "$recipe" >out 2>err
 check "the recipe runs as written" test $? = 0
@@ -30,7 +30,7 @@ check "and prints the totals the README shows" test "$(cat quick.out)" = \
   "$(readme_block "$source_dir/README.md" "It prints one total per file:")"
 
 # The ten residues most out of place: the highest z-scores first.
-recipe=$(readme_block "$source_dir/README.md" "The ten residues most out of place:")
+recipe=$(readme_block "$source_dir/doc/tools.md" "The ten residues most out of place:")
 check "the residues recipe is in the README" grep -q '^pairscore-residues model.pdb' <<<"$recipe"
 PATH=$build:$PATH DATADIR=data bash -c "$recipe" >worst 2>err
 highest=$(DATADIR=data build/pairscore-residues model.pdb | tail -n +2 | cut -f7 | grep -v '^-$' | sort -g | tail -1)
@@ -40,14 +40,14 @@ check "it lists the highest z-score first" test "$(head -1 worst | cut -f7)" = "
 mkdir models
 cp "$source_dir"/examples/*.pdb models/
 echo "notes, not a structure" >models/notes.pdb
-recipe=$(readme_block "$source_dir/README.md" "so give each process many files rather than one:")
+recipe=$(readme_block "$source_dir/doc/campaigns.md" "so give each process many files rather than one:")
 bash -c "$recipe"
 check "xargs: its status is 123 when pairscore's is 2" test $? = 123
 check "xargs: a line for every scored model" test "$(wc -l <scores.txt)" = 4
 check "xargs: the warnings say which file" test "$(cat warnings.txt)" = "Warning, no ATOM records in file: models/notes.pdb"
-check "grep lists them" test "$(readme_block "$source_dir/README.md" "the warnings say which files and why:")" = "grep '^Warning' warnings.txt"
+check "grep lists them" test "$(readme_block "$source_dir/doc/campaigns.md" "the warnings say which files and why:")" = "grep '^Warning' warnings.txt"
 if parallel --version 2>/dev/null | grep -q 'GNU parallel'; then
-  recipe=$(readme_block "$source_dir/README.md" "keeping the input order:")
+  recipe=$(readme_block "$source_dir/doc/campaigns.md" "keeping the input order:")
   bash -c "$recipe"
   check "GNU parallel: its status is the number of jobs that failed" test $? = 1
   check "GNU parallel: the same lines and warnings" test "$(wc -l <scores.txt)" = 4 -a -s warnings.txt
@@ -55,7 +55,7 @@ else
   echo "note: no GNU parallel; its recipe not run"
 fi
 
-recipe=$(readme_block "$source_dir/README.md" "with a few files per thread at most waiting for their turn:")
+recipe=$(readme_block "$source_dir/doc/campaigns.md" "with a few files per thread at most waiting for their turn:")
 check "the threads recipe is in the README" grep -q -- '-j 0 -l -' <<<"$recipe"
 bash -c "$recipe" 2>/dev/null
 check "pairscore-table -j 0: status 2 for the file that is not a structure" test $? = 2
@@ -68,12 +68,12 @@ cp "$source_dir/examples/1ejg.pdb" models/with_waters.pdb
 awk 'NR == 1, /^END/ { if (/^END/) exit; print } END {
   printf "HETATM 9001  O   HOH A 101       0.000   0.000   0.000  1.00  0.00           O\n"
   print "END" }' models/1ejg.pdb >models/with_waters.pdb
-recipe=$(readme_block "$source_dir/README.md" "compares where the total cannot):")
+recipe=$(readme_block "$source_dir/doc/tools.md" "compares where the total cannot):")
 PATH=$build:$PATH DATADIR=data bash -c "$recipe" >ranked 2>/dev/null
 check "the awk filter ranks the complete models by total" test "$(cut -f1 ranked | head -1)" = "models/decoy1_8.pdb" -a \
   "$(grep -c '^models/' ranked)" = 5
 if /usr/bin/python3 -c 'import pandas' 2>/dev/null; then
-  /usr/bin/python3 -c "$(readme_block "$source_dir/README.md" "keeping the models whose only residues left out are")" >pandas.out
+  /usr/bin/python3 -c "$(readme_block "$source_dir/doc/tools.md" "keeping the models whose only residues left out are")" >pandas.out
   check "the pandas filter keeps a model with waters" grep -q 'models/with_waters.pdb' pandas.out
   check "and drops the file that is not a structure" test "$(grep -c 'notes.pdb' pandas.out)" = 0
 else

@@ -104,7 +104,7 @@ mkdir "$work/models" "$work/run"
 cp "$source_dir"/examples/*.pdb "$source_dir"/tests/data/*.pdb "$work/models/"
 rm "$work/models/dna_only.pdb"  # nothing to score: a warning and no line
 [[ -d "$source_dir/../shared/structures/decoys-small" ]] && cp "$source_dir"/../shared/structures/decoys-small/*.pdb "$work/models/"
-recipe=$(readme_block "$source_dir/README.md" "With Slurm, split a list of files into chunks")
+recipe=$(readme_block "$source_dir/doc/campaigns.md" "With Slurm, split a list of files into chunks")
 check "the recipe is in the README" grep -q '^sbatch --wait' <<<"$recipe"
 recipe=$(sed -e "s|^models=[^ ]*|models=$work/models|" -e 's|^per_task=[^ ]*|per_task=10|' \
   -e "s|^export DATADIR=[^ ]*|export DATADIR=$source_dir/data|" <<<"$recipe")

@@ -159,9 +159,9 @@ def test_documented_and_typed():
     assert public <= typed, public - typed
 
 
-def readme_block(after):
-    """The indented code block that follows the README line containing `after`."""
-    lines = open(os.path.join(SOURCE, "README.md")).read().split("\n")
+def readme_block(after, document="doc/library.md"):
+    """The indented code block that follows the line of the document containing `after`."""
+    lines = open(os.path.join(SOURCE, document)).read().split("\n")
     start = next(k for k, line in enumerate(lines) if after in line) + 1
     block = []
     for line in lines[start:]:

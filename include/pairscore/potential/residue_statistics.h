@@ -73,7 +73,7 @@ struct ResidueStatistics {
 // is not positive), or "" for none: such statistics are never written.
 std::string statistics_problem(const ResidueStatistics& statistics);
 
-// The text of a statistics file (see the README), and back; parse_statistics
+// The text of a statistics file (see man/pairscore-count.1), and back; parse_statistics
 // throws PotentialError (BadStatistics) for another syntax or a value that
 // cannot be.
 std::string statistics_file_text(const ResidueStatistics& statistics);
