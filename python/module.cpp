@@ -253,7 +253,7 @@ PYBIND11_MODULE(pairscore, m) {
              bool zscores) {
             const ResidueStatistics* statistics = zscores ? statistics_or_raise(potential) : nullptr;
             return of_file(path_of(path), aliases, all_models(models), [&](const Structure& structure) {
-              return residue_rows(structure, Scorer().residue_energies(structure, potential), statistics);
+              return residue_rows(structure, Scorer().residue_score(structure, potential).residues, statistics);
             });
           },
           py::arg("path"), py::arg("aliases") = false, py::arg("models") = "first", py::arg("zscores") = false,
@@ -269,7 +269,7 @@ PYBIND11_MODULE(pairscore, m) {
              bool zscores) {
             const ResidueStatistics* statistics = zscores ? statistics_or_raise(potential) : nullptr;
             const Structure structure = structure_of_arrays(residue_names, atom_names, residue_index, xyz, chains, aliases);
-            return residue_rows(structure, Scorer().residue_energies(structure, potential), statistics);
+            return residue_rows(structure, Scorer().residue_score(structure, potential).residues, statistics);
           },
           py::arg("residue_names"), py::arg("atom_names"), py::arg("residue_index"), py::arg("xyz"),
           py::arg("chains") = py::none(), py::arg("aliases") = false, py::arg("zscores") = false,

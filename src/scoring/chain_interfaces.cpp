@@ -199,10 +199,6 @@ void add_pairs_one_by_one(const Structure& s, const ScoringTables& tables, PairS
 
 }  // namespace
 
-ChainInterfaces Scorer::chain_interfaces(const Structure& structure, const Potential& potential) {
-  return chain_interfaces(structure, potential.tables());
-}
-
 ChainInterfaces Scorer::chain_interfaces(const Structure& s, const ScoringTables& tables) {
   ChainIndex index = index_chains(s);
   ChainInterfaces result;

@@ -48,25 +48,16 @@ Scorer::~Scorer() = default;
 Scorer::Scorer(Scorer&&) noexcept = default;
 Scorer& Scorer::operator=(Scorer&&) noexcept = default;
 
-double Scorer::score(const Structure& structure, const Potential& potential, const Log& log) {
-  return score(structure, potential.tables(), log);
-}
 
 double Scorer::score(const Structure& s, const ScoringTables& tables, const Log& log) {
   return score_parts(s, tables, log).total;
 }
 
-ScoreParts Scorer::score_parts(const Structure& structure, const Potential& potential, const Log& log) {
-  return score_parts(structure, potential.tables(), log);
-}
 
 ScoreParts Scorer::score_parts(const Structure& s, const ScoringTables& tables, const Log& log) {
   return score_split(s, tables, log, nullptr);
 }
 
-ResidueScore Scorer::residue_score(const Structure& structure, const Potential& potential) {
-  return residue_score(structure, potential.tables());
-}
 
 ResidueScore Scorer::residue_score(const Structure& s, const ScoringTables& tables) {
   ResidueScore result;
@@ -75,9 +66,6 @@ ResidueScore Scorer::residue_score(const Structure& s, const ScoringTables& tabl
   return result;
 }
 
-ResidueScore Scorer::residue_score(const Structure& structure, const Potential& potential, ResiduePairs& pairs) {
-  return residue_score(structure, potential.tables(), pairs);
-}
 
 ResidueScore Scorer::residue_score(const Structure& s, const ScoringTables& tables, ResiduePairs& pairs) {
   // The residue pairs reach as far as the contacts; a shorter cut-off finds fewer pairs.
@@ -173,9 +161,6 @@ double Scorer::pair_total(const Structure& s, const ScoringTables& tables, const
   return total.value();
 }
 
-ChainEnergies Scorer::chain_energies(const Structure& structure, const Potential& potential) {
-  return chain_energies(structure, potential.tables());
-}
 
 ChainEnergies Scorer::chain_energies(const Structure& s, const ScoringTables& tables) {
   ChainIndex index = index_chains(s);
@@ -198,9 +183,6 @@ ChainEnergies Scorer::chain_energies(const Structure& s, const ScoringTables& ta
   return split;
 }
 
-ResiduePairs Scorer::residue_pairs(const Structure& structure, const Potential& potential) {
-  return residue_pairs(structure, potential.tables());
-}
 
 ResiduePairs Scorer::residue_pairs(const Structure& s, const ScoringTables& tables) {
   ResiduePairs result;
@@ -217,10 +199,6 @@ ResiduePairs Scorer::residue_pairs(const Structure& s, const ScoringTables& tabl
   return result;
 }
 
-InterfaceEnergy Scorer::interface(const Structure& structure, const Potential& potential,
-                                  const std::vector<int>& side_of_residue) {
-  return interface(structure, potential.tables(), side_of_residue);
-}
 
 InterfaceEnergy Scorer::interface(const Structure& s, const ScoringTables& tables,
                                   const std::vector<int>& side_of_residue) {
@@ -270,12 +248,5 @@ InterfaceEnergy Scorer::interface(const Structure& s, const ScoringTables& table
   return result;
 }
 
-std::vector<double> Scorer::residue_energies(const Structure& structure, const Potential& potential) {
-  return residue_energies(structure, potential.tables());
-}
-
-std::vector<double> Scorer::residue_energies(const Structure& s, const ScoringTables& tables) {
-  return residue_score(s, tables).residues;
-}
 
 }  // namespace pairscore

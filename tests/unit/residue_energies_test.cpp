@@ -37,7 +37,7 @@ TEST(ResidueEnergies, SplitEachPairHalfToEachResidueAndAddUpToTheTotal) {
   const Structure small = testing::parse(atom_line("CA", "ALA", 1, 0, 0, 0) + atom_line("O", "HOH", 3, 2, 0, 0) +
                                          atom_line("CA", "GLY", 2, 4, 0, 0, 'B', 'A'));
   const double entry = potential.at(kinds.kind_of_type[small.atom_type[0]], kinds.kind_of_type[small.atom_type[1]], 8);
-  EXPECT_EQ(scorer.residue_energies(small, {kinds, potential}), (std::vector<double>{entry / 2, 0.0, entry / 2}));
+  EXPECT_EQ(scorer.residue_score(small, {kinds, potential}).residues, (std::vector<double>{entry / 2, 0.0, entry / 2}));
   EXPECT_EQ(small.residue_chain[2], "B");
   EXPECT_EQ(small.residue_number[2], "2");
   EXPECT_EQ(small.residue_insertion[2], "A");
@@ -51,7 +51,7 @@ TEST(ResidueEnergies, SplitEachPairHalfToEachResidueAndAddUpToTheTotal) {
                         (r / 100) * 3.8 + (random() % 100) / 50.0);
   const Structure s = testing::parse(text);
   double sum = 0, magnitude = 0;
-  for (double e : scorer.residue_energies(s, {kinds, potential})) {
+  for (double e : scorer.residue_score(s, {kinds, potential}).residues) {
     sum += e;
     magnitude += std::fabs(e);
   }

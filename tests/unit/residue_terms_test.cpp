@@ -145,7 +145,7 @@ TEST(ResidueTerms, RealStructuresAndTheResidueSplit) {
     const ScoreParts parts = scorer.score_parts(s, tables);
     ASSERT_TRUE(same_bits(parts.total, plain::score_with_terms(s, pairs.kinds, pairs.potential, terms, AllTerms))) << file;
     double sum = 0, magnitude = 0;
-    for (double e : scorer.residue_energies(s, tables)) {
+    for (double e : scorer.residue_score(s, tables).residues) {
       sum += e;
       magnitude += std::fabs(e);
     }

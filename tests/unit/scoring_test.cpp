@@ -159,7 +159,7 @@ TEST_F(ScoringTest, TheMinimumSeparationLeavesOutNeighboursInTheChainOnly) {
     EXPECT_EQ(Scorer().score(s, tables), expected) << c.what;
     // The residue energies split the same pairs.
     double split = 0;
-    for (double e : Scorer().residue_energies(s, tables)) split += e;
+    for (double e : Scorer().residue_score(s, tables).residues) split += e;
     EXPECT_EQ(split, expected) << c.what;
   }
 }

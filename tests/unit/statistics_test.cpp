@@ -50,7 +50,7 @@ TEST(Statistics, EachStructureIsScoredByThePotentialOfTheOthersToTheBit) {
       const double want = scorer.score(structures[k], tables);
       const double got = builder.last_total();
       EXPECT_EQ(std::memcmp(&want, &got, sizeof want), 0) << k << " " << form_summary(form) << ": " << got << " " << want;
-      EXPECT_EQ(builder.last_residue_energies(), scorer.residue_energies(structures[k], tables)) << k;
+      EXPECT_EQ(builder.last_residue_energies(), scorer.residue_score(structures[k], tables).residues) << k;
     }
     const ResidueStatistics stats = builder.finish("", "");
     EXPECT_EQ(stats.structures, 5);

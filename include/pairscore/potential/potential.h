@@ -73,6 +73,8 @@ class Potential {
   // totals comparable.
   std::uint32_t counts_crc() const;
   ScoringTables tables() const { return {kinds_, energies_, form_, form_.has_terms() ? &term_tables_ : nullptr}; }
+  // A potential scores with its tables wherever tables are asked for.
+  operator ScoringTables() const { return tables(); }
 
  private:
   // The energies from the pair-count file's text in counts_text_, read for

@@ -25,7 +25,8 @@ struct ResidueScore {
   std::vector<double> residues;
 };
 
-// Scores structures: the sum of the pair energy over every pair of scored
+// Scores structures with the tables of a potential (a Potential gives its
+// own: see Potential::tables): the sum of the pair energy over every pair of scored
 // atoms in different residues closer than 15 angstroms that the potential's
 // form scores, each pair's entry widened to double and added in pair order
 // (by first atom, then second). A scorer owns the working arrays of its pair
@@ -42,46 +43,35 @@ class Scorer {
   // the total is the pair table's part plus each term's, in the order of
   // Term (see ScoreParts), each term's entries added one after another in
   // its own order (residues, or pairs of residues, ascending).
-  double score(const Structure& structure, const Potential& potential, const Log& log = {});
   double score(const Structure& structure, const ScoringTables& tables, const Log& log = {});
-  ScoreParts score_parts(const Structure& structure, const Potential& potential, const Log& log = {});
   ScoreParts score_parts(const Structure& structure, const ScoringTables& tables, const Log& log = {});
 
-  // The energy split over the residues: each pair's entry, the same pairs and
-  // entries that score() adds up, goes half to the residue of each of its two
-  // atoms; of the terms, a residue's burial goes to it and a pair of
-  // residues' entry half to each. They add up to the total, up to the
-  // rounding of another order of summation.
-  std::vector<double> residue_energies(const Structure& structure, const Potential& potential);
-  std::vector<double> residue_energies(const Structure& structure, const ScoringTables& tables);
-  // The total (the very bits of score()) and the residue energies, from one search.
-  ResidueScore residue_score(const Structure& structure, const Potential& potential);
+  // The total (the very bits of score()) and the energy split over the
+  // residues, from one search: each pair's entry, the same pairs and entries
+  // that score() adds up, goes half to the residue of each of its two atoms;
+  // of the terms, a residue's burial goes to it and a pair of residues'
+  // entry half to each. They add up to the total, up to the rounding of
+  // another order of summation.
   ResidueScore residue_score(const Structure& structure, const ScoringTables& tables);
 
   // The energy split over pairs of residues (see ResiduePairs): the atom
   // pairs' entries, then the terms' (a residue's burial on the diagonal).
-  ResiduePairs residue_pairs(const Structure& structure, const Potential& potential);
   ResiduePairs residue_pairs(const Structure& structure, const ScoringTables& tables);
   // residue_score() and, into `pairs`, residue_pairs(): the same bits, from
   // one search where the form's cut-off reaches as far as the contacts.
-  ResidueScore residue_score(const Structure& structure, const Potential& potential, ResiduePairs& pairs);
   ResidueScore residue_score(const Structure& structure, const ScoringTables& tables, ResiduePairs& pairs);
 
   // The energy split by chain (see ChainEnergies).
-  ChainEnergies chain_energies(const Structure& structure, const Potential& potential);
   ChainEnergies chain_energies(const Structure& structure, const ScoringTables& tables);
 
   // The interface of every pair of chains with a scored pair between them,
   // from one pass (see ChainInterfaces).
-  ChainInterfaces chain_interfaces(const Structure& structure, const Potential& potential);
   ChainInterfaces chain_interfaces(const Structure& structure, const ScoringTables& tables);
 
   // The interface between two sides, given for each residue (0, 1, or -1
   // for neither); see InterfaceEnergy. Of the terms, the orientation pairs
   // across the sides take part (burial is a residue's own, local pairs lie
   // within a chain).
-  InterfaceEnergy interface(const Structure& structure, const Potential& potential,
-                            const std::vector<int>& side_of_residue);
   InterfaceEnergy interface(const Structure& structure, const ScoringTables& tables,
                             const std::vector<int>& side_of_residue);
 
