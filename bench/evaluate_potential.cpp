@@ -53,6 +53,7 @@
 #include <vector>
 
 #include "folder_files.h"
+#include "arguments.h"
 #include "form_option.h"
 #include "server_models.h"
 #include "term_weights.h"
@@ -281,24 +282,18 @@ int main(int argc, char** argv) {
   int folds = 5, wanted_natives = 72, wanted_templates = 200, stride = 8;
   int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   std::vector<PotentialForm> forms;
-  for (int k = 1; k < argc; ++k) {
-    const std::string arg = argv[k];
-    auto value = [&]() -> std::string {
-      if (k + 1 >= argc) {
-        std::fprintf(stderr, "evaluate-potential: %s needs a value\n", arg.c_str());
-        std::exit(1);
-      }
-      return argv[++k];
-    };
+  bench::Arguments arguments(argc, argv, "evaluate-potential");
+  for (std::string arg; arguments.next(arg);) {
+    auto value = [&] { return arguments.value(); };
     if (arg == "--train") train_dir = value();
     else if (arg == "--decoys") decoys_dir = value();
     else if (arg == "--models") models_dir = value();
     else if (arg == "--kinds") kinds_path = value();
-    else if (arg == "--folds") folds = std::max(2, std::atoi(value().c_str()));
-    else if (arg == "--natives") wanted_natives = std::max(1, std::atoi(value().c_str()));
-    else if (arg == "--stride") stride = std::max(1, std::atoi(value().c_str()));
-    else if (arg == "--templates") wanted_templates = std::max(1, std::atoi(value().c_str()));
-    else if (arg == "--threads") threads = std::max(1, std::atoi(value().c_str()));
+    else if (arg == "--folds") folds = arguments.number(2);
+    else if (arg == "--natives") wanted_natives = arguments.number(1);
+    else if (arg == "--stride") stride = arguments.number(1);
+    else if (arg == "--templates") wanted_templates = arguments.number(1);
+    else if (arg == "--threads") threads = arguments.number(1);
     else if (arg == "--form") forms.push_back(bench::parse_form_option("evaluate-potential", value()));
     else {
       std::fprintf(stderr,

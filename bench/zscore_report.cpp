@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "arguments.h"
 #include "form_option.h"
 #include "folder_files.h"
 #include "pairscore/io/file_bytes.h"
@@ -75,15 +76,9 @@ int main(int argc, char** argv) {
   std::string train_dir = "../shared/structures/train", kinds_path = "data/amino.dat";
   std::vector<PotentialForm> forms;
   std::vector<std::string> decoy_dirs;
-  for (int k = 1; k < argc; ++k) {
-    const std::string arg = argv[k];
-    auto value = [&]() -> std::string {
-      if (k + 1 >= argc) {
-        std::fprintf(stderr, "zscore-report: %s needs a value\n", arg.c_str());
-        std::exit(1);
-      }
-      return argv[++k];
-    };
+  bench::Arguments arguments(argc, argv, "zscore-report");
+  for (std::string arg; arguments.next(arg);) {
+    auto value = [&] { return arguments.value(); };
     if (arg == "--train") train_dir = value();
     else if (arg == "--kinds") kinds_path = value();
     else if (arg == "--form") forms.push_back(bench::parse_form_option("zscore-report", value()));
