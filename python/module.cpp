@@ -126,6 +126,18 @@ using Chains = std::optional<std::vector<std::string>>;
 
 }  // namespace
 
+// table()'s docstring, with the columns as the table has them.
+std::string table_doc() {
+  std::string columns;
+  for (std::string_view column : TableColumns) (columns += columns.empty() ? "" : ", ") += column;
+  return "The rows of pairscore-table for these files, in input order: a list of dicts with its\n"
+         "columns (" + columns + ");\n"
+         "None is the one missing value, in every column: where the table has an empty field or a\n"
+         "-, not_scored of a file whose every residue was scored included. pandas.DataFrame(rows)\n"
+         "takes them as they are. models=\"all\": a row for every model. Ctrl-C raises\n"
+         "KeyboardInterrupt within about a second, as it does in score_files.";
+}
+
 PYBIND11_MODULE(pairscore, m) {
   if (const std::string problem = kernels_setting_problem(); !problem.empty())
     if (PyErr_WarnEx(PyExc_RuntimeWarning, problem.c_str(), 1) != 0) throw py::error_already_set();
@@ -378,14 +390,7 @@ PYBIND11_MODULE(pairscore, m) {
            "threads taking files and raises KeyboardInterrupt once each has finished the file in\n"
            "hand (within about a second for files of protein size); nothing is returned.")
       .def("table", &table, py::arg("paths"), py::arg("threads") = 1, py::arg("aliases") = false,
-           py::arg("models") = "first",
-           "The rows of pairscore-table for these files, in input order: a list of dicts with its\n"
-           "columns (file, status, total, models, residues, residues_scored, atoms, atoms_missing,\n"
-           "alternates_skipped, not_scored, energy_per_residue, zscore, form, residues_aliased, model);\n"
-           "None is the one missing value, in every column: where the table has an empty field or a\n"
-           "-, not_scored of a file whose every residue was scored included. pandas.DataFrame(rows)\n"
-           "takes them as they are. models=\"all\": a row for every model. Ctrl-C raises\n"
-           "KeyboardInterrupt within about a second, as it does in score_files.");
+           py::arg("models") = "first", table_doc().c_str());
 
 
   m.def(

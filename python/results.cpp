@@ -176,31 +176,15 @@ py::object interfaces(const Structure& structure, const Potential& potential,
 
 py::dict table_dict(const std::string& path, const TableRow& row, const std::string& form,
                    const std::string& counts) {
-  const bool read = row.problem == ReadProblem::None || nothing_to_score(row.problem);
-  auto count = [&](int n) { return read ? py::cast(n) : py::none(); };
+  const auto cells = table_cells(path, row, form, counts);
   py::dict d;
-  d["file"] = path;
-  d["status"] = row.status();
-  d["total"] = row.problem == ReadProblem::None ? py::cast(row.total) : py::none();
-  d["models"] = count(row.models);
-  d["residues"] = count(row.residues);
-  d["residues_scored"] = count(row.residues_scored);
-  d["atoms"] = count(row.atoms);
-  d["atoms_missing"] = count(row.atoms_missing);
-  d["alternates_skipped"] = count(row.alternates_skipped);
-  d["not_scored"] = read && !row.not_scored.empty() ? py::cast(names_with_counts(row.not_scored)) : py::none();
-  d["energy_per_residue"] = row.energy_per_residue ? py::cast(*row.energy_per_residue) : py::none();
-  d["zscore"] = row.zscore ? py::cast(*row.zscore) : py::none();
-  d["form"] = form;
-  d["residues_aliased"] = read && row.residues_aliased ? py::cast(*row.residues_aliased) : py::none();
-  d["model"] = count(row.model);
-  d["pair"] = row.problem == ReadProblem::None ? py::cast(row.pair) : py::none();
-  for (int t = 0; t < TermCount; ++t) {
-    const std::optional<double>& part = row.terms[static_cast<std::size_t>(t)];
-    d[py::str(std::string(TermNames[static_cast<std::size_t>(t)]))] =
-        row.problem == ReadProblem::None && part ? py::cast(*part) : py::none();
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    const TableCell& cell = cells[k];
+    d[py::str(std::string(TableColumns[k]))] = cell.kind == TableCell::Count    ? py::cast(cell.count)
+                                               : cell.kind == TableCell::Number ? py::cast(cell.number)
+                                               : cell.kind == TableCell::Text   ? py::cast(cell.text)
+                                                                                : py::none();
   }
-  d["potential"] = counts;
   return d;
 }
 

@@ -25,12 +25,36 @@ const char* const Intro =
     "Writes one tab-separated row per structure, with a header, in input order: the\n"
     "total that pairscore prints and what went into it.\n";
 
-const char* const Outro =
-    "Columns: file, status (ok, unreadable, no-atoms), total, models, residues,\n"
-    "residues_scored, atoms, atoms_missing, alternates_skipped, not_scored,\n"
-    "energy_per_residue, zscore, form, residues_aliased, model, pair, burial, orientation,\n"
-    "local (the total's parts; see pairscore-table(1)), potential (the pair-count file\n"
-    "and its CRC-32: totals compare when form and potential are the same).\n"
+// The columns, as the table has them, with a word on some of them, in lines
+// of at most 80 characters.
+std::string columns_help() {
+  std::string text = "Columns:", line;
+  for (std::size_t k = 0; k < TableColumns.size(); ++k) {
+    const std::string_view column = TableColumns[k];
+    std::string item = std::string(column);
+    if (column == "status") item += " (ok, unreadable, no-atoms)";
+    if (column == "local") item += " (the total's parts; see pairscore-table(1))";
+    if (column == "potential") item += " (the pair-count file and its CRC-32: totals compare when form and potential are the same)";
+    item += k + 1 < TableColumns.size() ? "," : ".";
+    text += " " + item;
+  }
+  std::string wrapped;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(at, end - at);
+    if (!line.empty() && line.size() + 1 + word.size() > 80) {
+      wrapped += line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    at = end + 1;
+  }
+  return wrapped + line + "\n";
+}
+
+const std::string Outro = columns_help() +
     "The data files amino.dat, kivex.1 and form.txt are read from $DATADIR, else\n"
     "from the current directory. Structures: PDB text or mmCIF, plain or gzipped.\n"
     "Exit status: 0 success, 1 bad options or data files, 2 some structure files\n"
@@ -49,9 +73,15 @@ const std::vector<OptionRow> Rows = {
     version_row(),
 };
 
-const char* const Header =
-    "file\tstatus\ttotal\tmodels\tresidues\tresidues_scored\tatoms\tatoms_missing\talternates_skipped\tnot_scored\t"
-    "energy_per_residue\tzscore\tform\tresidues_aliased\tmodel\tpair\tburial\torientation\tlocal\tpotential\n";
+// A row's cells as the TSV writes them.
+std::vector<std::string> cell_texts(const std::array<TableCell, TableColumns.size()>& cells) {
+  std::vector<std::string> texts;
+  for (const TableCell& cell : cells)
+    texts.push_back(cell.kind == TableCell::Count    ? std::to_string(cell.count)
+                    : cell.kind == TableCell::Number ? shortest_text(cell.number)
+                                                     : cell.text);
+  return texts;
+}
 
 struct TableOptions {
   SharedSettings shared;
@@ -61,18 +91,9 @@ struct TableOptions {
 std::optional<TableOptions> parse_options(int argc, char** argv) {
   TableOptions options;
   const CommandLine line = parse_command_line(argc, argv, Rows, options.shared, [](int, const char*) {});
-  if (answered(line, options.shared, "pairscore-table", Intro, Rows, Outro)) return std::nullopt;
+  if (answered(line, options.shared, "pairscore-table", Intro, Rows, Outro.c_str())) return std::nullopt;
   options.structures = line.operands;
   return options;
-}
-
-std::string count_text(int n) { return std::to_string(n); }
-
-// A term's part of a scored row, "-" for a term the potential does not have.
-std::string part_text(const TableRow& row, Term term) {
-  if (row.problem != ReadProblem::None) return "";
-  const std::optional<double>& part = row.terms[term_index(term)];
-  return part ? shortest_text(*part) : "-";
 }
 
 // The rows and warnings of one structure file.
@@ -92,7 +113,7 @@ int run_table(const TableOptions& options) {
   const std::string form = form_summary(potential.form());
   const std::string counts = pair_counts_of(potential);
   std::FILE* out = output.stream();
-  std::fputs(Header, out);
+  write_tsv_row(out, std::vector<std::string>(TableColumns.begin(), TableColumns.end()));
   ReadOptions file_options = read_options_of(shared);
   file_options.count_models = true;
 
@@ -109,23 +130,16 @@ int run_table(const TableOptions& options) {
       if (problem != ReadProblem::None && shared.all_models)
         worker.inputs.warn_model("pairscore-table", problem, model.model_number, name);
       const TableRow row = table_row(model, problem, read_options, worker.scorer, potential);
-      const bool scored = row.problem == ReadProblem::None;
-      write_tsv_row(rows.stream(),
-                    {name, row.status(), scored ? shortest_text(row.total) : "", count_text(row.models),
-                     count_text(row.residues), count_text(row.residues_scored), count_text(row.atoms),
-                     count_text(row.atoms_missing), count_text(row.alternates_skipped),
-                     names_with_counts(row.not_scored),
-                     row.energy_per_residue ? shortest_text(*row.energy_per_residue) : "",
-                     row.zscore ? shortest_text(*row.zscore) : "-", form,
-                     row.residues_aliased ? count_text(*row.residues_aliased) : "-", count_text(row.model),
-                     scored ? shortest_text(row.pair) : "", part_text(row, Term::Burial),
-                     part_text(row, Term::Orientation), part_text(row, Term::Local), counts});
+      write_tsv_row(rows.stream(), cell_texts(table_cells(name, row, form, counts)));
       any_row = true;
     };
     worker.inputs.read(name, worker.structure, read_options);
-    if (!any_row)
-      write_tsv_row(rows.stream(),
-                    {name, "unreadable", "", "", "", "", "", "", "", "", "", "", form, "", "", "", "", "", "", counts});
+    if (!any_row) {
+      TableRow unread;
+      unread.problem = worker.inputs.last_result().problem;
+      if (unread.problem == ReadProblem::None || nothing_to_score(unread.problem)) unread.problem = ReadProblem::ReadError;
+      write_tsv_row(rows.stream(), cell_texts(table_cells(name, unread, form, counts)));
+    }
     return FileRows{rows.take(), warnings.take(), worker.inputs.take_failure()};
   };
   bool failed = false;

@@ -71,4 +71,43 @@ std::string names_with_counts(const NameCounts& counts) {
   return text;
 }
 
+static_assert(TableColumns[16] == TermNames[0] && TableColumns[17] == TermNames[1] && TableColumns[18] == TermNames[2],
+              "the terms' columns are named as the terms");
+
+std::array<TableCell, TableColumns.size()> table_cells(const std::string& path, const TableRow& row,
+                                                       const std::string& form, const std::string& counts) {
+  const bool read = row.problem == ReadProblem::None || nothing_to_score(row.problem);
+  const bool scored = row.problem == ReadProblem::None;
+  auto text = [](std::string t) { return TableCell{TableCell::Text, std::move(t)}; };
+  // "" where the file gave nothing, `none` where it was read and has no such value.
+  auto missing = [&](const char* none = "") { return TableCell{TableCell::Missing, read ? none : ""}; };
+  auto count = [&](long long n) { return read ? TableCell{TableCell::Count, {}, n} : missing(); };
+  auto number = [&](double x) { return TableCell{TableCell::Number, {}, 0, x}; };
+  auto optional_number = [&](const std::optional<double>& x, const char* none) { return x ? number(*x) : missing(none); };
+  std::array<TableCell, TableColumns.size()> cells = {
+      text(path),
+      text(row.status()),
+      scored ? number(row.total) : missing(),
+      count(row.models),
+      count(row.residues),
+      count(row.residues_scored),
+      count(row.atoms),
+      count(row.atoms_missing),
+      count(row.alternates_skipped),
+      read && !row.not_scored.empty() ? text(names_with_counts(row.not_scored)) : missing("-"),
+      optional_number(row.energy_per_residue, ""),
+      optional_number(row.zscore, "-"),
+      text(form),
+      read && row.residues_aliased ? count(*row.residues_aliased) : missing("-"),
+      count(row.model),
+      scored ? number(row.pair) : missing(),
+  };
+  for (int t = 0; t < TermCount; ++t) {
+    const std::optional<double>& part = row.terms[static_cast<std::size_t>(t)];
+    cells[16 + static_cast<std::size_t>(t)] = !scored ? missing() : part ? number(*part) : missing("-");
+  }
+  cells[19] = text(counts);
+  return cells;
+}
+
 }  // namespace pairscore

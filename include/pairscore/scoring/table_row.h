@@ -2,6 +2,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "pairscore/potential/potential.h"
 #include "pairscore/scoring/scorer.h"
@@ -33,6 +34,31 @@ struct TableRow {
   // "ok", "no-atoms" or "unreadable".
   const char* status() const;
 };
+
+// The columns of a table of structures, in order: pairscore-table's TSV and
+// the Python module's table() rows.
+inline constexpr std::array<std::string_view, 20> TableColumns = {
+    "file",  "status",           "total", "models", "residues",  "residues_scored", "atoms",
+    "atoms_missing",             "alternates_skipped", "not_scored", "energy_per_residue", "zscore",
+    "form",  "residues_aliased", "model", "pair",   "burial",    "orientation",     "local",
+    "potential"};
+
+// A cell of a row: a text, a count, a number, or nothing (written as `missing`
+// in the TSV: "" where the file gave no value, "-" where it has none of the
+// kind; None in Python).
+struct TableCell {
+  enum Kind { Missing, Text, Count, Number } kind = Missing;
+  std::string text;  // Text; for Missing, how the TSV writes it
+  long long count = 0;
+  double number = 0;
+};
+
+// The cells of a row, one per column of TableColumns: `path` as given, the
+// form and the pair-count file (pair_counts_of) of the potential it was
+// scored with. A file that could not be read has only its name, status, form
+// and potential.
+std::array<TableCell, TableColumns.size()> table_cells(const std::string& path, const TableRow& row,
+                                                       const std::string& form, const std::string& counts);
 
 // The row of a structure as the reader left it after a read that met
 // `problem`, scored (when there is something to score) with `potential`.
