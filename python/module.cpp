@@ -17,6 +17,7 @@
 #include "loading.h"
 #include "results.h"
 #include "sparse.h"
+#include "pairscore/chemistry/residue_aliases.h"
 #include "pairscore/io/environment.h"
 #include "pairscore/potential/potential.h"
 #include "pairscore/potential/potential_form.h"
@@ -126,16 +127,30 @@ using Chains = std::optional<std::vector<std::string>>;
 
 }  // namespace
 
+// score_file()'s docstring, with the aliases as ResidueAliases has them.
+const std::string& score_file_doc() {
+  static const std::string doc =
+      "The total of a structure file, as pairscore prints it. Raises OSError when the file\n"
+      "cannot be read (FormatError, also a ValueError, when it is a damaged gzip stream or not\n"
+      "valid CIF) and NoResidueError, a ValueError, when no residue was read from it. With\n"
+      "aliases=True, " + aliases_text() + " (as the tools' --aliases). With models=\"all\",\n"
+      "every model, each a structure of its own: a list of (model number, total), the total\n"
+      "None for a model without a residue.";
+  return doc;
+}
+
 // table()'s docstring, with the columns as the table has them.
-std::string table_doc() {
+const std::string& table_doc() {
   std::string columns;
   for (std::string_view column : TableColumns) (columns += columns.empty() ? "" : ", ") += column;
-  return "The rows of pairscore-table for these files, in input order: a list of dicts with its\n"
+  static const std::string doc =
+         "The rows of pairscore-table for these files, in input order: a list of dicts with its\n"
          "columns (" + columns + ");\n"
          "None is the one missing value, in every column: where the table has an empty field or a\n"
          "-, not_scored of a file whose every residue was scored included. pandas.DataFrame(rows)\n"
          "takes them as they are. models=\"all\": a row for every model. Ctrl-C raises\n"
          "KeyboardInterrupt within about a second, as it does in score_files.";
+  return doc;
 }
 
 PYBIND11_MODULE(pairscore, m) {
@@ -234,13 +249,7 @@ PYBIND11_MODULE(pairscore, m) {
             });
           },
           py::arg("path"), py::arg("aliases") = false, py::arg("models") = "first",
-          "The total of a structure file, as pairscore prints it. Raises OSError when the file\n"
-          "cannot be read (FormatError, also a ValueError, when it is a damaged gzip stream or not\n"
-          "valid CIF) and NoResidueError, a ValueError, when no residue was read from it. With\n"
-          "aliases=True, MSE is read as MET, HID/HIE/HIP/HSP as HIS, CYX/CYM as CYS, ASH as ASP,\n"
-          "GLH as GLU, LYN as LYS and ILE CD as CD1 (as the tools' --aliases). With models=\"all\",\n"
-          "every model, each a structure of its own: a list of (model number, total), the total\n"
-          "None for a model without a residue.")
+          score_file_doc().c_str())
       .def(
           "score",
           [](const Potential& potential, const Names& residue_names, const Names& atom_names,

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "common/usage_error.h"
+#include "pairscore/chemistry/residue_aliases.h"
 #include "pairscore/io/environment.h"
 #include "pairscore/io/byte_size.h"
 #include "pairscore/structure/structure_reader.h"
@@ -26,9 +27,21 @@ OptionRow nosym_row() {
   return {NosymOption, 0, "nosym", nullptr, "keep the two orders of a kind pair apart (as pairscore -nosym)"};
 }
 OptionRow aliases_row() {
-  return {AliasesOption, 0, "aliases", nullptr,
-          "read MSE as MET, HID/HIE/HIP/HSP as HIS, CYX/CYM as CYS, ASH\n"
-          "as ASP, GLH as GLU, LYN as LYS and ILE CD as CD1"};
+  // The list of the aliases in lines that fit beside the options.
+  std::string help, line;
+  const std::string words = "read " + aliases_text();
+  for (std::size_t at = 0; at < words.size();) {
+    std::size_t end = words.find(' ', at);
+    if (end == std::string::npos) end = words.size();
+    const std::string word = words.substr(at, end - at);
+    if (!line.empty() && line.size() + 1 + word.size() > 59) {
+      help += line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    at = end + 1;
+  }
+  return {AliasesOption, 0, "aliases", nullptr, help + line};
 }
 OptionRow models_row(const char* help) { return {ModelsOption, 0, "models", "WHICH", help}; }
 OptionRow max_file_size_row() {

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "pairscore/chemistry/residue_table.h"
@@ -38,6 +39,22 @@ inline int find_residue_or_alias(std::string_view name, bool aliases) {
   if (index >= 0 || !aliases) return index;
   const std::string_view standard = standard_name_of(name);
   return standard.empty() ? -1 : find_residue(standard);
+}
+
+// How the aliases read, for help texts: "MSE as MET, HID/HIE/HIP/HSP as HIS,
+// CYX/CYM as CYS, ..., LYN as LYS and ILE CD as CD1".
+inline std::string aliases_text() {
+  std::string text;
+  for (std::size_t k = 0; k < ResidueAliases.size(); ++k) {
+    const ResidueAlias& alias = ResidueAliases[k];
+    const bool first_of_its_standard = k == 0 || ResidueAliases[k - 1].standard != alias.standard;
+    const bool last_of_its_standard = k + 1 == ResidueAliases.size() || ResidueAliases[k + 1].standard != alias.standard;
+    if (first_of_its_standard && !text.empty()) text += ", ";
+    if (!first_of_its_standard) text += "/";
+    text += alias.name;
+    if (last_of_its_standard) (text += " as ") += alias.standard;
+  }
+  return text + " and ILE CD as CD1";
 }
 
 // The atom name an alias's atom stands for: SE of MSE is SD of MET, and
