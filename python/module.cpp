@@ -133,7 +133,8 @@ const std::string& score_file_doc() {
       "The total of a structure file, as pairscore prints it. Raises OSError when the file\n"
       "cannot be read (FormatError, also a ValueError, when it is a damaged gzip stream or not\n"
       "valid CIF) and NoResidueError, a ValueError, when no residue was read from it. With\n"
-      "aliases=True, " + aliases_text() + " (as the tools' --aliases). With models=\"all\",\n"
+      "aliases=True, residues are read as the tools' --aliases reads them: " + aliases_text() + ".\n"
+      "With models=\"all\", "
       "every model, each a structure of its own: a list of (model number, total), the total\n"
       "None for a model without a residue.";
   return doc;
