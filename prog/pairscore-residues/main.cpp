@@ -451,13 +451,7 @@ int run_residues(ResidueOptions options) {
                                                                : zscores[static_cast<std::size_t>(r)];
       const std::string local = residue_metric(options.energy).name;
       // The residue's first record names it in the quality tables.
-      std::vector<std::optional<std::size_t>> first_row(static_cast<std::size_t>(model.nresidues));
-      for (const Structure::Record& record : model.records) {
-        if (record.residue < 0) continue;
-        const auto r = static_cast<std::size_t>(record.residue);
-        colours.values[record.at] = values[r].value_or(0.0);
-        if (!first_row[r]) first_row[r] = record.at;
-      }
+      const std::vector<std::optional<std::size_t>> first_row = put_residue_values(model, values, colours.values);
       for (std::size_t r = 0; r < values.size(); ++r)
         if (first_row[r] && values[r]) colours.quality.push_back({local, model.model_number, *first_row[r], *values[r]});
       for (const ResiduePairs::Pair& pair : residue_pairs.pairs) {

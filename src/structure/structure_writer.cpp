@@ -171,6 +171,19 @@ std::string remark_lines(std::string_view what, std::string_view ending) {
 
 }  // namespace
 
+std::vector<std::optional<std::size_t>> put_residue_values(const Structure& model,
+                                                           const std::vector<std::optional<double>>& residue_values,
+                                                           RecordValues& values) {
+  std::vector<std::optional<std::size_t>> first_record(static_cast<std::size_t>(model.nresidues));
+  for (const Structure::Record& record : model.records) {
+    if (record.residue < 0) continue;
+    const auto r = static_cast<std::size_t>(record.residue);
+    values[record.at] = residue_values[r].value_or(0.0);
+    if (!first_record[r]) first_record[r] = record.at;
+  }
+  return first_record;
+}
+
 std::string pdb_with_b_factors(std::string_view text, const RecordValues& values, std::string_view what) {
   std::string out;
   out.reserve(text.size() + 400);

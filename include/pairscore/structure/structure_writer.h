@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "pairscore/structure/structure.h"
+
 namespace pairscore {
 
 // The text of a coordinate file with a value of each atom record in its
@@ -13,6 +15,14 @@ namespace pairscore {
 // Structure::records names them (PDB text: the offset of the line; mmCIF:
 // the row of _atom_site), and a record without a value gets 0.
 using RecordValues = std::unordered_map<std::size_t, double>;
+
+// Each residue's value on each of its atom records (Structure::records; 0
+// for a residue without a value) into `values`, and the first record of each
+// residue, which names it in quality tables (nothing for a residue without
+// records).
+std::vector<std::optional<std::size_t>> put_residue_values(const Structure& model,
+                                                           const std::vector<std::optional<double>>& residue_values,
+                                                           RecordValues& values);
 
 // PDB text, unchanged but for columns 61-66 of every ATOM and HETATM record
 // (with as many decimals as the six columns hold, at most three), and a
