@@ -11,6 +11,8 @@
 #include "pairscore/scoring/scorer.h"
 #include "plain.h"
 #include "test_support.h"
+#include "test_structures.h"
+#include "test_potentials.h"
 
 namespace pairscore {
 namespace {

@@ -13,6 +13,7 @@
 #include "pairscore/scoring/chain_split.h"
 #include "pairscore/scoring/scorer.h"
 #include "test_support.h"
+#include "test_structures.h"
 
 namespace pairscore {
 namespace {

@@ -10,6 +10,7 @@
 #include "pairscore/structure/structure_reader.h"
 #include "plain.h"
 #include "test_support.h"
+#include "test_structures.h"
 
 namespace pairscore {
 namespace {

@@ -2,6 +2,7 @@
 
 #include "pairscore/io/library_errors.h"
 #include "test_support.h"
+#include "test_structures.h"
 
 namespace pairscore {
 namespace {

@@ -10,6 +10,7 @@
 #include "pairscore/io/file_bytes.h"
 #include "pairscore/potential/potential_error.h"
 #include "test_support.h"
+#include "test_potentials.h"
 
 namespace pairscore {
 namespace {

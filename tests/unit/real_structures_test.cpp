@@ -7,8 +7,10 @@
 
 #include "pairscore/potential/potential.h"
 #include "pairscore/scoring/scorer.h"
+#include "pairscore/structure/structure_reader.h"
 #include "plain.h"
 #include "test_support.h"
+#include "test_potentials.h"
 
 namespace pairscore {
 namespace {

@@ -8,6 +8,8 @@
 #include "pairscore/scoring/scorer.h"
 #include "pairscore/structure/structure_reader.h"
 #include "test_support.h"
+#include "test_structures.h"
+#include "test_potentials.h"
 
 namespace pairscore {
 namespace {

@@ -17,6 +17,8 @@
 #include "pairscore/scoring/term_counter.h"
 #include "plain.h"
 #include "test_support.h"
+#include "test_structures.h"
+#include "test_potentials.h"
 
 namespace pairscore {
 namespace {

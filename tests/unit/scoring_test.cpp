@@ -7,6 +7,7 @@
 
 #include "pairscore/potential/distance_bins.h"
 #include "test_support.h"
+#include "test_structures.h"
 
 namespace pairscore {
 namespace {

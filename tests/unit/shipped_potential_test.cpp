@@ -5,6 +5,7 @@
 #include "pairscore/io/file_bytes.h"
 #include "pairscore/potential/pair_potential.h"
 #include "test_support.h"
+#include "test_potentials.h"
 
 namespace pairscore {
 namespace {

@@ -12,6 +12,7 @@
 #include "pairscore/potential/potential.h"
 #include "pairscore/potential/potential_error.h"
 #include "test_support.h"
+#include "test_structures.h"
 
 namespace pairscore {
 namespace {

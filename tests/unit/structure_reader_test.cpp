@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "test_support.h"
+#include "test_structures.h"
 
 namespace pairscore {
 namespace {

@@ -9,6 +9,7 @@
 
 #include "pairscore/potential/potential.h"
 #include "pairscore/scoring/scorer.h"
+#include "pairscore/structure/structure_reader.h"
 #include "test_support.h"
 
 namespace pairscore {
