@@ -33,6 +33,8 @@ AtomType lookup_atom_type(std::string_view residue_name, std::string_view atom_n
   if (residue < 0) return -1;
   AtomType type = find_atom_type(residue, atom_name);
   if (type < 0 && log.verbose())
+    // "Unkown" as the line has always been written: scripts that read the
+    // diagnostics match it so.
     log.write("Unkown atom: %.*s %.*s\n", static_cast<int>(residue_name.size()), residue_name.data(),
               static_cast<int>(atom_name.size()), atom_name.data());
   return type;
