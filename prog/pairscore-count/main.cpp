@@ -150,51 +150,39 @@ std::string path_beside(const std::string& counts_path, std::string_view name) {
   return directory_of(counts_path) + std::string(name);
 }
 
-int run_count(const CountOptions& options) {
-  KindMapTable kinds;
-  try {
-    kinds = read_kind_map(options.kinds_path, Log{});
-  } catch (const PotentialError& error) {
-    // A map named by -k is not looked for through DATADIR: no hint of it.
-    if (error.problem != PotentialError::Problem::CannotOpen || options.kinds_found_through_datadir) throw;
-    throw std::runtime_error("cannot read the atom-kind map " + options.kinds_path);
+// The files a run writes, created before any structure is read so that a
+// run that cannot write its result stops before the long part; each is
+// committed once it is whole.
+struct CountOutputs {
+  explicit CountOutputs(const CountOptions& options) : counts(options.shared.output_path) {
+    const std::string& out = options.shared.output_path;
+    paths = {out};
+    if (!options.form.classic()) paths.push_back(path_beside(out, FormFileName)), form.emplace(paths.back());
+    if (options.statistics) paths.push_back(path_beside(out, StatisticsFileName)), statistics.emplace(paths.back());
+    for (int t = 0; t < TermCount; ++t)
+      if (options.form.has(static_cast<Term>(t))) {
+        paths.push_back(path_beside(out, TermFileNames[static_cast<std::size_t>(t)]));
+        terms[static_cast<std::size_t>(t)].emplace(paths.back());
+      }
   }
+  OutputFile counts;
+  std::optional<OutputFile> form, statistics;
+  std::array<std::optional<OutputFile>, TermCount> terms;
+  std::vector<std::string> paths;
+};
 
-  // A classic potential beside a form file of another form would be scored
-  // in that form: refused, rather than the form file removed.
-  const std::string form_path =
-      options.shared.output_path.empty() ? std::string() : path_beside(options.shared.output_path, FormFileName);
-  if (options.form.classic() && !form_path.empty() && !read_form_file(form_path).classic())
-    throw UsageError(form_path + " states another form; remove it, or give its --min-separation, --max-distance "
-                     "and --pseudocount");
+// What counting the structures found.
+struct SetCounts {
+  PairCounter pairs;
+  TermCounter terms;
+  std::vector<std::string> counted;  // the structures read, in input order
+  bool unreadable = false;
+};
 
-  // Created before any structure is read, so that a run that cannot write
-  // its result stops before the long part.
-  OutputFile out(options.shared.output_path);
-  std::optional<OutputFile> form_out, statistics_out;
-  std::array<std::optional<OutputFile>, TermCount> term_out;
-  std::vector<std::string> outputs = {options.shared.output_path};
-  if (!options.form.classic()) outputs.push_back(form_path), form_out.emplace(form_path);
-  if (options.statistics) {
-    outputs.push_back(path_beside(options.shared.output_path, StatisticsFileName));
-    statistics_out.emplace(outputs.back());
-  }
-  for (int t = 0; t < TermCount; ++t)
-    if (options.form.has(static_cast<Term>(t))) {
-      outputs.push_back(path_beside(options.shared.output_path, TermFileNames[static_cast<std::size_t>(t)]));
-      term_out[static_cast<std::size_t>(t)].emplace(outputs.back());
-    }
-  // Read after the output is created: a list on a pipe is not read in vain.
-  std::vector<std::string> structures = options.structures;
-  for (const std::string& list : options.shared.list_paths) read_list(list, structures);
-  std::vector<std::string> read = with_lists(structures, options.shared.list_paths);
-  read.push_back(options.kinds_path);
-  refuse_outputs_over_inputs(outputs, read);
-
-  // The counts are whole numbers and the statistics are summed sorted: the
-  // threads' parts add up to what one thread finds, whatever the split.
-  const bool show_progress = isatty(STDERR_FILENO);
-  const ReadOptions read_options = read_options_of(options.shared);
+// The counts of the structures, read `threads` at a time; the counts are
+// whole numbers, so the threads' parts add up to what one thread finds.
+SetCounts count_structures(const std::vector<std::string>& structures, const KindMapTable& kinds,
+                           const CountOptions& options, const ReadOptions& read_options, bool show_progress) {
   struct CountWorker {
     InputFiles inputs;
     Structure structure;
@@ -232,85 +220,127 @@ int run_count(const CountOptions& options) {
       });
   if (show_progress && !structures.empty()) std::fputc('\n', stderr);
   if (counted.empty()) throw std::runtime_error("no structure could be read; no pair counts written");
-  PairCounter& counter = counters.front().pairs;
-  TermCounter& terms = counters.front().terms;
   for (std::size_t w = 1; w < counters.size(); ++w) {
-    counter.merge(counters[w].pairs);
-    terms.merge(counters[w].terms);
+    counters.front().pairs.merge(counters[w].pairs);
+    counters.front().terms.merge(counters[w].terms);
+  }
+  return {std::move(counters.front().pairs), std::move(counters.front().terms), std::move(counted), unreadable};
+}
+
+// The residue statistics: each structure counted read again and scored by
+// the potential derived without it, `threads` at a time (summed sorted, so
+// that the split does not matter). A structure that cannot be read again
+// gets a warning and sets `unreadable`; statistics that cannot be used stop
+// the run before anything is written.
+ResidueStatistics residue_statistics_of(const SetCounts& set, const KindMapTable& kinds, const CountOptions& options,
+                                        const ReadOptions& read_options, bool show_progress,
+                                        const std::string& counts_text,
+                                        const std::array<std::optional<std::string>, TermCount>& term_texts,
+                                        bool& unreadable) {
+  struct StatisticsWorker {
+    StatisticsWorker(const KindMapTable& kinds, const PotentialForm& form, const PairCounter& all,
+                     const TermCounts& all_terms)
+        : builder(kinds, form, all, all_terms) {}
+    StructureReader reader;
+    Structure structure;
+    StatisticsBuilder builder;
+  };
+  const std::vector<std::string>& counted = set.counted;
+  std::deque<StatisticsWorker> builders;
+  for (std::size_t w = 0; w < workers_for(options.shared.threads, counted.size()); ++w)
+    builders.emplace_back(kinds, options.form, set.pairs, set.terms.counts());
+  run_in_order(
+      counted.size(), builders,
+      [&](StatisticsWorker& worker, std::size_t k) {
+        const ReadResult read = worker.reader.read_file(counted[k], worker.structure, read_options);
+        if (read.ok()) {
+          worker.builder.add(worker.structure);
+          return std::string();
+        }
+        // A pipe, or a file changed or gone since it was counted.
+        return "pairscore-count: warning: the residue statistics leave out a file counted but not read again: " +
+               read_warning(read, counted[k]) + "\n";
+      },
+      [&](std::size_t k, std::string&& warning) {
+        if (show_progress) std::fprintf(stderr, "\rpairscore-count: statistics %zu/%zu files", k + 1, counted.size());
+        if (warning.empty()) return;
+        if (show_progress) std::fputc('\n', stderr);
+        std::fputs(warning.c_str(), stderr);
+        unreadable = true;
+      });
+  if (show_progress) std::fputc('\n', stderr);
+  StatisticsBuilder& builder = builders.front().builder;
+  for (std::size_t w = 1; w < builders.size(); ++w) builder.merge(builders[w].builder);
+  std::string note;
+  ResidueStatistics statistics = builder.finish(file_name_of(options.shared.output_path), counts_text, &note);
+  for (int t = 0; t < TermCount; ++t)
+    if (term_texts[static_cast<std::size_t>(t)])
+      statistics.term_files.push_back(
+          stamp_of(TermFileNames[static_cast<std::size_t>(t)], *term_texts[static_cast<std::size_t>(t)]));
+  if (const std::string problem = statistics_problem(statistics); !problem.empty())
+    throw std::runtime_error("cannot make residue statistics of these " + std::to_string(statistics.structures) +
+                             " structures: " + problem + "; nothing written");
+  if (!note.empty()) std::fprintf(stderr, "pairscore-count: warning: %s\n", note.c_str());
+  return statistics;
+}
+
+void write_and_commit(OutputFile& file, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), file.stream());
+  file.commit();
+}
+
+int run_count(const CountOptions& options) {
+  KindMapTable kinds;
+  try {
+    kinds = read_kind_map(options.kinds_path, Log{});
+  } catch (const PotentialError& error) {
+    // A map named by -k is not looked for through DATADIR: no hint of it.
+    if (error.problem != PotentialError::Problem::CannotOpen || options.kinds_found_through_datadir) throw;
+    throw std::runtime_error("cannot read the atom-kind map " + options.kinds_path);
   }
 
-  if (int pairs = counter.pairs_without_reference(true))
+  // A classic potential beside a form file of another form would be scored
+  // in that form: refused, rather than the form file removed.
+  const std::string form_path =
+      options.shared.output_path.empty() ? std::string() : path_beside(options.shared.output_path, FormFileName);
+  if (options.form.classic() && !form_path.empty() && !read_form_file(form_path).classic())
+    throw UsageError(form_path + " states another form; remove it, or give its --min-separation, --max-distance "
+                     "and --pseudocount");
+
+  CountOutputs outputs(options);
+  // Read after the outputs are created: a list on a pipe is not read in vain.
+  std::vector<std::string> structures = options.structures;
+  for (const std::string& list : options.shared.list_paths) read_list(list, structures);
+  std::vector<std::string> read = with_lists(structures, options.shared.list_paths);
+  read.push_back(options.kinds_path);
+  refuse_outputs_over_inputs(outputs.paths, read);
+
+  const bool show_progress = isatty(STDERR_FILENO);
+  const ReadOptions read_options = read_options_of(options.shared);
+  SetCounts set = count_structures(structures, kinds, options, read_options, show_progress);
+  if (int pairs = set.pairs.pairs_without_reference(true))
     std::fprintf(stderr,
                  "pairscore-count: warning: %d kind pairs have counts but none at the reference distance; "
                  "pairscore scores them -inf\n",
                  pairs);
 
-  const std::string text = counter.file_text();
+  const std::string text = set.pairs.file_text();
   std::array<std::optional<std::string>, TermCount> term_texts;
   for (int t = 0; t < TermCount; ++t)
     if (options.form.has(static_cast<Term>(t)))
-      term_texts[static_cast<std::size_t>(t)] = term_counts_text(static_cast<Term>(t), terms.counts().of(static_cast<Term>(t)));
-  if (statistics_out) {
-    // Each structure again, scored by the potential derived without it.
-    struct StatisticsWorker {
-      StatisticsWorker(const KindMapTable& kinds, const PotentialForm& form, const PairCounter& all,
-                       const TermCounts& all_terms)
-          : builder(kinds, form, all, all_terms) {}
-      StructureReader reader;
-      Structure structure;
-      StatisticsBuilder builder;
-    };
-    std::deque<StatisticsWorker> builders;
-    for (std::size_t w = 0; w < workers_for(options.shared.threads, counted.size()); ++w)
-      builders.emplace_back(kinds, options.form, counter, terms.counts());
-    run_in_order(
-        counted.size(), builders,
-        [&](StatisticsWorker& worker, std::size_t k) {
-          const ReadResult read = worker.reader.read_file(counted[k], worker.structure, read_options);
-          if (read.ok()) {
-            worker.builder.add(worker.structure);
-            return std::string();
-          }
-          // A pipe, or a file changed or gone since it was counted.
-          return "pairscore-count: warning: the residue statistics leave out a file counted but not read again: " +
-                 read_warning(read, counted[k]) + "\n";
-        },
-        [&](std::size_t k, std::string&& warning) {
-          if (show_progress) std::fprintf(stderr, "\rpairscore-count: statistics %zu/%zu files", k + 1, counted.size());
-          if (warning.empty()) return;
-          if (show_progress) std::fputc('\n', stderr);
-          std::fputs(warning.c_str(), stderr);
-          unreadable = true;
-        });
-    if (show_progress) std::fputc('\n', stderr);
-    StatisticsBuilder& builder = builders.front().builder;
-    for (std::size_t w = 1; w < builders.size(); ++w) builder.merge(builders[w].builder);
-    std::string note;
-    ResidueStatistics statistics = builder.finish(file_name_of(options.shared.output_path), text, &note);
-    for (int t = 0; t < TermCount; ++t)
-      if (term_texts[static_cast<std::size_t>(t)])
-        statistics.term_files.push_back(
-            stamp_of(TermFileNames[static_cast<std::size_t>(t)], *term_texts[static_cast<std::size_t>(t)]));
-    // Nothing is written when they cannot be used.
-    if (const std::string problem = statistics_problem(statistics); !problem.empty())
-      throw std::runtime_error("cannot make residue statistics of these " + std::to_string(statistics.structures) +
-                               " structures: " + problem + "; nothing written");
-    if (!note.empty()) std::fprintf(stderr, "pairscore-count: warning: %s\n", note.c_str());
-    std::fputs(statistics_file_text(statistics).c_str(), statistics_out->stream());
-  }
-  std::fwrite(text.data(), 1, text.size(), out.stream());
-  out.commit();
-  for (int t = 0; t < TermCount; ++t) {
-    std::optional<OutputFile>& file = term_out[static_cast<std::size_t>(t)];
-    if (!file) continue;
-    std::fputs(term_texts[static_cast<std::size_t>(t)]->c_str(), file->stream());
-    file->commit();
-  }
-  if (form_out) {
-    std::fputs(form_file_text(options.form).c_str(), form_out->stream());
-    form_out->commit();
-  }
-  if (statistics_out) statistics_out->commit();
+      term_texts[static_cast<std::size_t>(t)] = term_counts_text(static_cast<Term>(t), set.terms.counts().of(static_cast<Term>(t)));
+  bool unreadable = set.unreadable;
+  std::optional<std::string> statistics_text;
+  if (outputs.statistics)
+    statistics_text = statistics_file_text(
+        residue_statistics_of(set, kinds, options, read_options, show_progress, text, term_texts, unreadable));
+
+  write_and_commit(outputs.counts, text);
+  for (int t = 0; t < TermCount; ++t)
+    if (std::optional<OutputFile>& file = outputs.terms[static_cast<std::size_t>(t)])
+      write_and_commit(*file, *term_texts[static_cast<std::size_t>(t)]);
+  if (outputs.form) write_and_commit(*outputs.form, form_file_text(options.form));
+  if (outputs.statistics) write_and_commit(*outputs.statistics, *statistics_text);
   return unreadable ? ExitUnreadableInput : ExitOk;
 }
 
