@@ -12,7 +12,6 @@
 #include "common/exit_status.h"
 #include "pairscore/io/environment.h"
 #include "pairscore/io/log.h"
-#include "pairscore/potential/data_path.h"
 #include "pairscore/potential/potential.h"
 #include "pairscore/potential/potential_form.h"
 #include "pairscore/potential/residue_statistics.h"

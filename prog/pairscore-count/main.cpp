@@ -23,7 +23,6 @@
 #include "pairscore/scoring/term_counter.h"
 #include "pairscore/structure/structure_reader.h"
 #include "pairscore/io/file_bytes.h"
-#include "pairscore/potential/data_path.h"
 #include "pairscore/potential/kind_map.h"
 #include "pairscore/potential/potential_error.h"
 #include "pairscore/potential/potential_form.h"
