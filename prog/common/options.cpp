@@ -26,22 +26,25 @@ OptionRow list_row() {
 OptionRow nosym_row() {
   return {NosymOption, 0, "nosym", nullptr, "keep the two orders of a kind pair apart (as pairscore -nosym)"};
 }
-OptionRow aliases_row() {
-  // The list of the aliases in lines that fit beside the options.
-  std::string help, line;
-  const std::string words = "read " + aliases_text();
+std::string wrapped_words(const std::string& words, std::size_t width) {
+  std::string text, line;
   for (std::size_t at = 0; at < words.size();) {
     std::size_t end = words.find(' ', at);
     if (end == std::string::npos) end = words.size();
     const std::string word = words.substr(at, end - at);
-    if (!line.empty() && line.size() + 1 + word.size() > 59) {
-      help += line + "\n";
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      text += line + "\n";
       line.clear();
     }
     line += (line.empty() ? "" : " ") + word;
     at = end + 1;
   }
-  return {AliasesOption, 0, "aliases", nullptr, help + line};
+  return text + line;
+}
+
+OptionRow aliases_row() {
+  // The list of the aliases in lines that fit beside the options.
+  return {AliasesOption, 0, "aliases", nullptr, wrapped_words("read " + aliases_text(), 59)};
 }
 OptionRow models_row(const char* help) { return {ModelsOption, 0, "models", "WHICH", help}; }
 OptionRow max_file_size_row() {

@@ -67,6 +67,10 @@ struct SharedSettings {
   std::shared_ptr<ByteBudget> budget;
 };
 
+// Words in lines of at most `width` characters, each line but the last
+// ended by a newline.
+std::string wrapped_words(const std::string& words, std::size_t width);
+
 // The options of `rows` as --help lists them, the help of each beginning at
 // `column` (after at least one blank, two when the option is as wide).
 std::string options_help(const std::vector<OptionRow>& rows, int column);

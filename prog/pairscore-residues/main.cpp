@@ -354,7 +354,7 @@ void write_pictures(MadeFiles& files, const OutputPaths& paths, std::size_t file
              chimerax_attributes(colours.residue_values, "pairscore_value", low, high, quantity, footer, &left_out));
     if (left_out)
       warnings += "pairscore-residues: warning: " + std::to_string(left_out) + " residues of " + name + " left out of " +
-                  paths.chimerax[file] + ": their chain, number or insertion code cannot stand in a residue spec\n";
+                  paths.chimerax[file] + ": their chain, number or insertion code cannot stand in a residue specifier\n";
   }
 }
 

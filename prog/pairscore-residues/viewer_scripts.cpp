@@ -41,9 +41,9 @@ std::string python_string(const std::string& bytes) {
 }
 
 // Whether a chain identifier, residue number or insertion code can stand in
-// a ChimeraX residue spec as it is: letters, digits and a few marks, but
-// nothing that ends a line or a field, or means something in a spec.
-bool spec_safe(const std::string& part) {
+// a ChimeraX residue specifier as it is: letters, digits and a few marks,
+// but nothing that ends a line or a field, or means something in a specifier.
+bool specifier_safe(const std::string& part) {
   for (unsigned char c : part)
     if (c <= 0x20 || c >= 0x7f || std::string_view("/:@#;,&|~<>=!()[]'\"\\*?").find(static_cast<char>(c)) !=
                                      std::string_view::npos)
@@ -123,7 +123,7 @@ std::string chimerax_attributes(const std::vector<ResidueValue>& values, const s
   int unnamed = 0;
   std::string lines;
   for (const ResidueValue& v : values) {
-    if (!spec_safe(v.chain) || !spec_safe(v.number) || !spec_safe(v.insertion)) {
+    if (!specifier_safe(v.chain) || !specifier_safe(v.number) || !specifier_safe(v.insertion)) {
       ++unnamed;
       continue;
     }
@@ -133,7 +133,7 @@ std::string chimerax_attributes(const std::vector<ResidueValue>& values, const s
   }
   if (unnamed)
     text += "# " + std::to_string(unnamed) +
-            " residues left out: their chain, number or insertion code has characters a residue spec cannot hold\n";
+            " residues left out: their chain, number or insertion code has characters a residue specifier cannot hold\n";
   if (left_out) *left_out = unnamed;
   return text + lines;
 }

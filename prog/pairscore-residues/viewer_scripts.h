@@ -23,7 +23,7 @@ std::string pymol_script(const std::string& structure_path, double low, double h
 // A ChimeraX attribute file (.defattr) that gives each residue its value as
 // the residue attribute `attribute`, with comments that say how to colour by
 // it over the range (`color byattribute`). A residue whose chain, number or
-// insertion code has characters a residue spec cannot hold (a blank, a line
+// insertion code has characters a residue specifier cannot hold (a blank, a line
 // break, a ':') is left out, counted in `left_out` and in a comment.
 std::string chimerax_attributes(const std::vector<ResidueValue>& values, const std::string& attribute, double low,
                                 double high, const std::string& quantity, const std::string& provenance,

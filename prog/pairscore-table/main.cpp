@@ -28,7 +28,7 @@ const char* const Intro =
 // The columns, as the table has them, with a word on some of them, in lines
 // of at most 80 characters.
 std::string columns_help() {
-  std::string text = "Columns:", line;
+  std::string text = "Columns:";
   for (std::size_t k = 0; k < TableColumns.size(); ++k) {
     const std::string_view column = TableColumns[k];
     std::string item = std::string(column);
@@ -38,20 +38,7 @@ std::string columns_help() {
     item += k + 1 < TableColumns.size() ? "," : ".";
     text += " " + item;
   }
-  std::string wrapped;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find(' ', at);
-    if (end == std::string::npos) end = text.size();
-    const std::string word = text.substr(at, end - at);
-    if (!line.empty() && line.size() + 1 + word.size() > 80) {
-      wrapped += line + "\n";
-      line.clear();
-    }
-    line += (line.empty() ? "" : " ") + word;
-    at = end + 1;
-  }
-  return wrapped + line + "\n";
+  return wrapped_words(text, 80) + "\n";
 }
 
 const std::string Outro = columns_help() +
