@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "pairscore/io/file_bytes.h"
@@ -145,7 +146,14 @@ class StructureReader {
   void finish_file();
 
   StructureReader() = default;
-  StructureReader(StructureReader&&) = default;
+  // The reader moved from holds no budget: only one of the two ends reading alone.
+  StructureReader(StructureReader&& other) noexcept
+      : bytes_(std::move(other.bytes_)),
+        inflated_(std::move(other.inflated_)),
+        text_(std::exchange(other.text_, {})),
+        cif_places_(std::move(other.cif_places_)),
+        alone_(std::exchange(other.alone_, nullptr)) {}
+  StructureReader& operator=(StructureReader&&) = delete;
   ~StructureReader() { finish_file(); }
 
  private:
