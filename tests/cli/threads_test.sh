@@ -71,11 +71,11 @@ print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' "$@"
   # The working set of eight threads on small files.
   base=$(peak "$programs/pairscore-table" -j 8 examples/*.pdb examples/*.pdb examples/native.pdb)
   for threads in 1 8; do
-    used=$(PAIRSCORE_MAX_FILE_SIZE=128M peak "$programs/pairscore-table" -j $threads "$work"/bomb?.gz examples/native.pdb)
-    check "eight bombs on $threads threads: at most 1.1 times the 128M limit beyond the working set ($((used - base)) KiB)" \
-      test $((used - base)) -le $((128 * 1024 * 11 / 10))
+    used=$(PAIRSCORE_MAX_FILE_SIZE=256M peak "$programs/pairscore-table" -j $threads "$work"/bomb?.gz examples/native.pdb)
+    check "eight bombs on $threads threads: at most 1.1 times the 256M limit beyond the working set ($((used - base)) KiB)" \
+      test $((used - base)) -le $((256 * 1024 * 11 / 10))
   done
-  PAIRSCORE_MAX_FILE_SIZE=128M "$programs/pairscore-table" -j 8 "$work"/bomb?.gz examples/native.pdb >"$work/out" 2>"$work/err"
+  PAIRSCORE_MAX_FILE_SIZE=256M "$programs/pairscore-table" -j 8 "$work"/bomb?.gz examples/native.pdb >"$work/out" 2>"$work/err"
   check "and each bomb is refused as too large, the structure after them scored" \
     test "$(grep -c 'too large' "$work/err")" = 8 -a "$(grep -c '	ok	' "$work/out")" = 1
 fi
