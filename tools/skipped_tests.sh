@@ -20,6 +20,8 @@ while IFS= read -r name; do
     !output { next }
     after { print; exit }
     /: Skipped$/ { after = 1; next }
-    tolower($0) ~ /skip/ && !/SKIPPED \]|Regex=|regular expression/ { print; exit }' "$log" 2>/dev/null)
+    tolower($0) ~ /skip/ && !/SKIPPED \]|Regex=|regular expression/ { print; exit }
+    first == "" && /[^-[:space:]]/ { first = $0 }
+    END { if (first != "") print first }' "$log" 2>/dev/null | head -1)
   echo "   $name: ${reason:-(no reason given)}"
 done <<<"$names"
