@@ -50,8 +50,12 @@ check "pairscore-table -j 0: one thread per processor, the same table" \
 
 # The size limit bounds the memory of the files in flight together: eight
 # gzip bombs read at once take what one may, not eight times that. (Not
-# measured under the sanitizers, whose shadow memory grows with what is used.)
-if ! grep -q -a __asan_init "$programs/pairscore-table"; then
+# measured under the sanitizers, whose shadow memory grows with what is used,
+# nor under an emulator, whose own memory grows with the threads it runs: the
+# programs are then scripts that start it.)
+if grep -q -a __asan_init "$programs/pairscore-table" || [[ $(head -c 2 "$programs/pairscore-table") == '#!' ]]; then
+  echo "not measured here: the peak memory of gzip bombs, under a sanitizer or an emulator"
+else
   python3=/usr/bin/python3
   "$python3" - "$work/bomb.gz" <<'PY'
 import sys, zlib
