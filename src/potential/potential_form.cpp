@@ -32,12 +32,6 @@ bool term_key(std::string_view key, std::size_t& term, bool& weight) {
   return false;
 }
 
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 }  // namespace
 
 std::string form_file_text(const PotentialForm& form) {

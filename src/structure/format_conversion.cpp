@@ -6,8 +6,10 @@
 #include <set>
 
 #include "cif_rows.h"
+#include "pdb_columns.h"
 #include "pairscore/chemistry/residue_table.h"
 #include "pairscore/io/line_pieces.h"
+#include "pairscore/io/number_parser.h"
 #include "pairscore/io/number_text.h"
 #include "readers.h"
 
@@ -15,15 +17,9 @@ namespace pairscore {
 
 namespace {
 
-std::string_view columns(std::string_view line, std::size_t first, std::size_t count) {
-  if (first >= line.size()) return {};
-  return line.substr(first, count);
-}
-
-std::string trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\n' || text.front() == '\r')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
-  return std::string(text);
+// A field without its blanks, as the reader takes it.
+std::string field(std::string_view line, std::size_t first, std::size_t count) {
+  return std::string(trimmed(columns(line, first, count)));
 }
 
 // "?" for a value the record does not give.
@@ -36,7 +32,7 @@ bool is_atom_record(std::string_view line) { return begins(line, "ATOM") || begi
 
 // The element of a record: columns 77-78, else the first letter of the atom name.
 std::string element_of(std::string_view line, std::string_view name) {
-  std::string element = trimmed(columns(line, 76, 2));
+  std::string element = field(line, 76, 2);
   if (!element.empty()) return element;
   for (char c : name)
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return std::string(1, c);
@@ -77,10 +73,10 @@ ConvertedText mmcif_of_pdb_text(std::string_view pdb) {
     if (!is_atom_record(line)) continue;
     std::string name;
     {
-      const std::string field = trimmed(columns(line, 12, 4));
-      name = field.substr(0, field.find(' '));
+      const std::string names = field(line, 12, 4);
+      name = names.substr(0, names.find(' '));
     }
-    const std::string chain = trimmed(columns(line, 21, 1));
+    const std::string chain = field(line, 21, 1);
     std::array<double, 3> xyz;
     const bool placed = read_pdb_coordinates(line, xyz);
     std::string values[] = {
@@ -88,16 +84,16 @@ ConvertedText mmcif_of_pdb_text(std::string_view pdb) {
         std::to_string(row + 1),
         or_unknown(element_of(line, name)),
         or_unknown(name),
-        trimmed(columns(line, 16, 1)).empty() ? "." : cif_quoted(trimmed(columns(line, 16, 1))),
-        or_unknown(trimmed(columns(line, 17, 3))),
+        field(line, 16, 1).empty() ? "." : cif_quoted(field(line, 16, 1)),
+        or_unknown(field(line, 17, 3)),
         cif_quoted(chain.empty() ? std::string(1, blank_chain) : chain),
-        or_unknown(trimmed(columns(line, 22, 4))),
-        or_unknown(trimmed(columns(line, 26, 1))),
+        or_unknown(field(line, 22, 4)),
+        or_unknown(field(line, 26, 1)),
         placed ? shortest_text(xyz[0]) : "?",
         placed ? shortest_text(xyz[1]) : "?",
         placed ? shortest_text(xyz[2]) : "?",
-        or_unknown(trimmed(columns(line, 54, 6))),
-        or_unknown(trimmed(columns(line, 60, 6))),
+        or_unknown(field(line, 54, 6)),
+        or_unknown(field(line, 60, 6)),
         or_unknown(chain),
         std::to_string(model),
     };

@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "conformer_filter.h"
+#include "pdb_columns.h"
 #include "pairscore/io/line_pieces.h"
 #include "pairscore/io/number_parser.h"
 #include "readers.h"
@@ -22,17 +23,6 @@ constexpr std::size_t NumberColumn = 22;      // columns 23-26
 constexpr std::size_t InsertionColumn = 26;   // column 27
 constexpr std::size_t AlternateColumn = 16;   // column 17
 constexpr std::size_t PositionLength = 6;     // columns 22-27: chain, number, insertion code
-
-std::string_view columns(std::string_view line, std::size_t first, std::size_t count) {
-  if (first >= line.size()) return {};
-  return line.substr(first, count);
-}
-
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 // Whether two residue keys are equal; the full ten-column key, the usual
 // case, is compared with a fixed-size comparison the compiler writes in line.

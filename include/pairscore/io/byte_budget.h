@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -17,7 +18,7 @@ class ByteBudget {
   // What a buffer may hold without taking from the budget: small files take
   // nothing, and all the threads' buffers of that size together stay a small
   // part of the budget (16 MiB, or a 1024th of a smaller budget).
-  std::uint64_t free_bytes() const { return bytes_ / 1024 < (std::uint64_t{16} << 20) ? bytes_ / 1024 : std::uint64_t{16} << 20; }
+  std::uint64_t free_bytes() const { return std::min(bytes_ / 1024, std::uint64_t{16} << 20); }
   ByteBudget(const ByteBudget&) = delete;
   ByteBudget& operator=(const ByteBudget&) = delete;
 

@@ -9,6 +9,13 @@ inline bool is_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+// The text without the white space (is_space) at either end.
+inline std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
+  return text;
+}
+
 // Reads one number from [p, end) by the rules of strtod: leading white space is
 // skipped and the longest valid prefix is taken. Returns the position after the
 // number, or nullptr when no number begins there. The result is the very double
