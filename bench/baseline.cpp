@@ -33,7 +33,7 @@ bool plain_against_literal(const std::string& datadir, const std::vector<std::pa
   const double literal_start = median_seconds([&] { literal::load(kind_map, counts, rules); }, repeats);
   const double plain_start = median_seconds(
       [&] {
-        parse_kind_map(read_file_bytes(kind_map).value_or(""), kind_map, kinds);
+        kinds = read_kind_map(kind_map);
         plain::load_pair_potential(counts, kinds.nkind, true, potential);
       },
       repeats);
@@ -68,8 +68,7 @@ bool plain_against_literal(const std::string& datadir, const std::vector<std::pa
 
 double startup_floor(const std::string& datadir, int repeats) {
   const std::string counts = datadir + "/kivex.1";
-  KindMapTable kinds;
-  parse_kind_map(read_file_bytes(datadir + "/amino.dat").value_or(""), datadir + "/amino.dat", kinds);
+  const KindMapTable kinds = read_kind_map(datadir + "/amino.dat");
   const std::size_t cells = static_cast<std::size_t>(kinds.nkind) * kinds.nkind * DistanceBinCount;
   std::vector<double> numbers(cells);
   std::vector<float> energies(cells);

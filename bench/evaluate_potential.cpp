@@ -53,6 +53,7 @@
 #include <vector>
 
 #include "folder_files.h"
+#include "training_inputs.h"
 #include "arguments.h"
 #include "form_option.h"
 #include "server_models.h"
@@ -303,14 +304,9 @@ int main(int argc, char** argv) {
     }
   }
   if (forms.empty()) forms = {PotentialForm{}, PotentialForm{3, 12, 1}};
-  const auto kinds_text = read_file_bytes(kinds_path);
-  if (!kinds_text || !fs::is_directory(train_dir)) {
-    std::fprintf(stderr, "evaluate-potential: cannot read %s or %s (run from the repository root)\n",
-                 kinds_path.c_str(), train_dir.c_str());
-    return 1;
-  }
-  KindMapTable kinds;
-  parse_kind_map(*kinds_text, kinds_path, kinds);
+  const std::optional<KindMapTable> kind_map = bench::training_kind_map("evaluate-potential", kinds_path, train_dir);
+  if (!kind_map) return 1;
+  const KindMapTable& kinds = *kind_map;
 
   // The training set, counted fold by fold for every separation the forms
   // use, and the terms' counts fold by fold.

@@ -38,6 +38,7 @@
 #include "pairscore/potential/kind_map.h"
 #include "pairscore/potential/pair_potential.h"
 #include "pairscore/potential/potential.h"
+#include "pairscore/potential/potential_error.h"
 #include "pairscore/scoring/scorer.h"
 #include "pairscore/structure/structure_reader.h"
 #include "baseline.h"
@@ -472,13 +473,11 @@ int main(int argc, char** argv) {
 
   // Start-up: the kind map, the counts and the energies.
   Tables bundled;
-  {
-    auto kinds_text = read_file_bytes("data/amino.dat");
-    if (!kinds_text) {
-      std::fprintf(stderr, "run from the repository root: data/amino.dat not found\n");
-      return 1;
-    }
-    parse_kind_map(*kinds_text, "data/amino.dat", bundled.kinds);
+  try {
+    bundled.kinds = read_kind_map("data/amino.dat");
+  } catch (const PotentialError& error) {
+    std::fprintf(stderr, "%s (run from the repository root)\n", error.what());
+    return 1;
   }
   std::string synthetic = bench::synthetic_counts(MaxKinds, 1);
   std::ofstream(work / "synthetic167" / "kivex.1") << synthetic;

@@ -7,14 +7,19 @@
 #include "pairscore/io/file_bytes.h"
 #include "plain.h"
 #include "pairscore/potential/data_path.h"
+#include "pairscore/potential/kind_map.h"
+#include "pairscore/potential/potential_error.h"
 
 using namespace pairscore;
 
 int main(int argc, char** argv) {
-  auto kinds_text = read_file_bytes(data_path("amino.dat"));
-  if (!kinds_text) return 1;
   KindMapTable kinds;
-  parse_kind_map(*kinds_text, data_path("amino.dat"), kinds);
+  try {
+    kinds = read_kind_map(data_path("amino.dat"));
+  } catch (const PotentialError& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 1;
+  }
   // The form file says which pairs score and how the energies come from the counts.
   const PotentialForm form = read_form_file(data_path(std::string(FormFileName)));
   static PairPotentialTable potential;

@@ -26,6 +26,7 @@
 #include "arguments.h"
 #include "form_option.h"
 #include "folder_files.h"
+#include "training_inputs.h"
 #include "pairscore/io/file_bytes.h"
 #include "pairscore/potential/kind_map.h"
 #include "pairscore/potential/pair_potential.h"
@@ -89,14 +90,9 @@ int main(int argc, char** argv) {
     }
   }
   if (forms.empty()) forms = {PotentialForm{}, PotentialForm{3, 12, 1}};
-  const auto kinds_text = read_file_bytes(kinds_path);
-  if (!kinds_text || !fs::is_directory(train_dir)) {
-    std::fprintf(stderr, "zscore-report: cannot read %s or %s (run from the repository root)\n", kinds_path.c_str(),
-                 train_dir.c_str());
-    return 1;
-  }
-  KindMapTable kinds;
-  parse_kind_map(*kinds_text, kinds_path, kinds);
+  const std::optional<KindMapTable> kind_map = bench::training_kind_map("zscore-report", kinds_path, train_dir);
+  if (!kind_map) return 1;
+  const KindMapTable& kinds = *kind_map;
   const std::vector<std::string> train = bench::files_in(train_dir);
   StructureReader reader;
   Structure structure;

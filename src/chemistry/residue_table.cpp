@@ -1,9 +1,12 @@
 #include "pairscore/chemistry/residue_table.h"
 
+#include "pairscore/chemistry/residue_aliases.h"
+
 namespace pairscore {
 
 int find_residue(std::string_view residue_name) {
-  if (residue_name == "HSD" || residue_name == "HSE") residue_name = "HIS";
+  for (const ResidueAlias& histidine : HistidineNames)
+    if (residue_name == histidine.name) residue_name = histidine.standard;
   for (int i = 0; i < ResidueCount; ++i)
     if (residue_name == ResidueNames[static_cast<std::size_t>(i)]) return i;
   return -1;

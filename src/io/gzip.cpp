@@ -28,6 +28,31 @@ bool all_zero(const Bytef* p, std::size_t n) {
   return std::all_of(p, p + n, [](Bytef c) { return c == 0; });
 }
 
+constexpr std::size_t MaxFeed = std::size_t{1} << 30;  // zlib counts in 32 bits
+
+// The input, handed to zlib at most MaxFeed bytes at a time.
+class Feed {
+ public:
+  explicit Feed(std::string_view bytes)
+      : next_(reinterpret_cast<const Bytef*>(bytes.data())), left_(bytes.size()) {}
+  // Gives the stream the next piece once it has used up the last one.
+  void top_up(z_stream& stream) {
+    if (stream.avail_in != 0 || left_ == 0) return;
+    const std::size_t piece = std::min(left_, MaxFeed);
+    stream.next_in = const_cast<Bytef*>(next_);
+    stream.avail_in = static_cast<uInt>(piece);
+    next_ += piece;
+    left_ -= piece;
+  }
+  // Whether all that is not yet handed over is zero bytes.
+  bool rest_is_zero() const { return all_zero(next_, left_); }
+  std::size_t left() const { return left_; }
+
+ private:
+  const Bytef* next_;
+  std::size_t left_;
+};
+
 }  // namespace
 
 std::string gzip(std::string_view bytes) {
@@ -35,22 +60,14 @@ std::string gzip(std::string_view bytes) {
   if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
     throw std::bad_alloc();
   std::string out;
-  constexpr std::size_t MaxFeed = std::size_t{1} << 30;  // zlib counts in 32 bits
-  const auto* next = reinterpret_cast<const Bytef*>(bytes.data());
-  std::size_t left = bytes.size();
+  Feed feed(bytes);
   int status = Z_OK;
   do {
-    if (stream.avail_in == 0) {
-      const std::size_t feed = std::min(left, MaxFeed);
-      stream.next_in = const_cast<Bytef*>(next);
-      stream.avail_in = static_cast<uInt>(feed);
-      next += feed;
-      left -= feed;
-    }
+    feed.top_up(stream);
     char chunk[1 << 16];
     stream.next_out = reinterpret_cast<Bytef*>(chunk);
     stream.avail_out = sizeof chunk;
-    status = deflate(&stream, left == 0 ? Z_FINISH : Z_NO_FLUSH);
+    status = deflate(&stream, feed.left() == 0 ? Z_FINISH : Z_NO_FLUSH);
     out.append(chunk, sizeof chunk - stream.avail_out);
   } while (status != Z_STREAM_END);
   deflateEnd(&stream);
@@ -66,20 +83,12 @@ Inflated gunzip(std::string_view compressed, ByteBuffer& out, std::uint64_t max_
     z_stream& stream;
     ~End() { inflateEnd(&stream); }
   } end{stream};
-  const auto* next = reinterpret_cast<const Bytef*>(compressed.data());
-  std::size_t left = compressed.size();
-  constexpr std::size_t MaxFeed = std::size_t{1} << 30;  // zlib counts in 32 bits
+  Feed feed(compressed);
   // One byte past the limit tells a text at the limit from a larger one.
   const std::uint64_t cap = max_bytes == NoByteLimit ? NoByteLimit : max_bytes + 1;
   Inflated result = Inflated::Damaged;
   for (;;) {
-    if (stream.avail_in == 0 && left > 0) {
-      const std::size_t feed = std::min(left, MaxFeed);
-      stream.next_in = const_cast<Bytef*>(next);
-      stream.avail_in = static_cast<uInt>(feed);
-      next += feed;
-      left -= feed;
-    }
+    feed.top_up(stream);
     if (out.size() >= cap) {
       result = Inflated::TooLarge;
       break;
@@ -92,7 +101,7 @@ Inflated gunzip(std::string_view compressed, ByteBuffer& out, std::uint64_t max_
     out.commit(room - stream.avail_out);
     if (status == Z_STREAM_END) {
       // Another member may follow; zero padding after the last one is allowed.
-      if (all_zero(stream.next_in, stream.avail_in) && all_zero(next, left)) {
+      if (all_zero(stream.next_in, stream.avail_in) && feed.rest_is_zero()) {
         result = out.size() > max_bytes ? Inflated::TooLarge : Inflated::Ok;
         break;
       }
@@ -102,7 +111,7 @@ Inflated gunzip(std::string_view compressed, ByteBuffer& out, std::uint64_t max_
     if (status == Z_OK) continue;
     if (status == Z_MEM_ERROR) throw std::bad_alloc();
     // No progress: more input is needed. None left means the stream ends early.
-    if (status == Z_BUF_ERROR && stream.avail_in == 0 && left > 0) continue;
+    if (status == Z_BUF_ERROR && stream.avail_in == 0 && feed.left() > 0) continue;
     break;
   }
   if (result != Inflated::Ok) out.clear();

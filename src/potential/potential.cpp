@@ -46,6 +46,20 @@ PotentialForm read_form_file(const std::string& path) { return read_form(path, L
 
 Potential Potential::load(const std::string& kinds_path, const std::string& counts_path, bool pooled,
                           const Log& log, const std::string& form_path) {
+  return load_files(kinds_path, counts_path, form_path, PotentialDirectory::holding(counts_path), pooled, log);
+}
+
+Potential Potential::load_directory(const PotentialDirectory& directory, bool pooled, const Log& log,
+                                    bool with_statistics) {
+  Potential potential =
+      load_files(directory.kind_map(), directory.pair_counts(), directory.form(), directory, pooled, log);
+  if (with_statistics) potential.load_statistics(directory.statistics());
+  return potential;
+}
+
+Potential Potential::load_files(const std::string& kinds_path, const std::string& counts_path,
+                                const std::string& form_path, const PotentialDirectory& terms_directory, bool pooled,
+                                const Log& log) {
   Potential potential;
   potential.kinds_ = read_kind_map(kinds_path, log);
   potential.kinds_name_ = kinds_path;
@@ -53,13 +67,10 @@ Potential Potential::load(const std::string& kinds_path, const std::string& coun
   read_or_throw(counts_path, potential.counts_text_);
   potential.counts_name_ = counts_path;
   potential.build_energies(pooled, log);
-  // The terms' counts beside the pair counts.
-  const std::size_t slash = counts_path.rfind('/');
-  const std::string directory = slash == std::string::npos ? std::string() : counts_path.substr(0, slash + 1);
   for (int t = 0; t < TermCount; ++t) {
     const Term term = static_cast<Term>(t);
     if (!potential.form_.has(term)) continue;
-    const std::string path = directory + std::string(TermFileNames[term_index(term)]);
+    const std::string path = terms_directory.term_counts(term);
     ByteBuffer term_bytes;
     read_or_throw(path, term_bytes);
     if (log.verbose()) log.write("reading file: %s\n", path.c_str());
@@ -67,13 +78,6 @@ Potential Potential::load(const std::string& kinds_path, const std::string& coun
     potential.term_files_.push_back(stamp_of(TermFileNames[term_index(term)], term_bytes.view()));
   }
   potential.term_tables_ = build_term_tables(potential.term_counts_, potential.form_);
-  return potential;
-}
-
-Potential Potential::load_directory(const PotentialDirectory& directory, bool pooled, const Log& log,
-                                    bool with_statistics) {
-  Potential potential = load(directory.kind_map(), directory.pair_counts(), pooled, log, directory.form());
-  if (with_statistics) potential.load_statistics(directory.statistics());
   return potential;
 }
 

@@ -12,6 +12,13 @@ check() {
   shift
   if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $name"; fi
 }
+# in_source_tree DIR: runs the rest of a test from the source tree DIR, with
+# its bundled potential and $d, the test fixtures.
+in_source_tree() {
+  cd "$1" || exit 1
+  export DATADIR=data
+  d=tests/data
+}
 finish() {
   echo "$passed passed, $failed failed"
   [[ $failed == 0 ]]

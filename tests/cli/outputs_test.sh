@@ -7,9 +7,7 @@
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 programs=$(readlink -f "$1")
-cd "$2" || exit 1
-export DATADIR=data
-d=tests/data
+in_source_tree "$2"
 cp $d/ala_gly.pdb $d/gly_ala.pdb "$work/"
 in=$work/ala_gly.pdb
 cp "$in" "$work/original.pdb"

@@ -8,10 +8,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 table=$(readlink -f "$1")
 pairscore=$(readlink -f "$2")
 python=$3
-cd "$4" || exit 1
 converter=$5
-export DATADIR=data
-d=tests/data
+in_source_tree "$4"
 cp $d/ala_gly.pdb "$work/with blank.pdb"
 cp $d/ala_gly.pdb "$work/with"$'\t'"tab.pdb"
 files=($d/table/truncated_side_chain.pdb $d/table/selenomethionine.pdb $d/nmr_two_models.pdb $d/altloc_conformers.pdb

@@ -6,9 +6,7 @@
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 programs=$(readlink -f "$1")
-cd "$2" || exit 1
-export DATADIR=data
-d=tests/data
+in_source_tree "$2"
 structures=(examples/*.pdb missing.pdb $d/*.pdb $d/no_atoms/empty.pdb $d/table/*.pdb $d/no_atoms/hetatm_only.pdb
             examples/native.pdb)
 # pairscore-residues writes a file for each input: each name once.

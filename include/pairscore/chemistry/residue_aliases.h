@@ -7,13 +7,18 @@
 
 namespace pairscore {
 
-// Residue names that molecular-dynamics packages write for protonation
-// states and disulfides, and selenomethionine, read as the standard residue
-// when a reader is asked to (never by default).
 struct ResidueAlias {
   std::string_view name;
   std::string_view standard;
 };
+
+// Two histidine names that are read as HIS always, by every lookup; a
+// residue keeps its own name.
+inline constexpr std::array<ResidueAlias, 2> HistidineNames = {{{"HSD", "HIS"}, {"HSE", "HIS"}}};
+
+// Residue names that molecular-dynamics packages write for protonation
+// states and disulfides, and selenomethionine, read as the standard residue
+// when a reader is asked to (never by default).
 inline constexpr std::array<ResidueAlias, 10> ResidueAliases = {{{"MSE", "MET"},
                                                                   {"HID", "HIS"},
                                                                   {"HIE", "HIS"},

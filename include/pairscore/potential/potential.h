@@ -77,6 +77,9 @@ class Potential {
   operator ScoringTables() const { return tables(); }
 
  private:
+  static Potential load_files(const std::string& kinds_path, const std::string& counts_path,
+                              const std::string& form_path, const PotentialDirectory& terms_directory, bool pooled,
+                              const Log& log);
   // The energies from the pair-count file's text in counts_text_, read for
   // the kind map already loaded; its diagnostics go to `log`.
   void build_energies(bool pooled, const Log& log);

@@ -35,6 +35,13 @@ class PotentialDirectory {
   // `below` ("refined"), that directory's subdirectory of the name.
   static PotentialDirectory by_default(const std::vector<std::string>& installed = {}, std::string_view below = {});
 
+  // The directory that holds the file at `path` (the current one for a bare name).
+  static PotentialDirectory holding(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {};
+    return PotentialDirectory(path.substr(0, slash));  // "" for "/NAME": the root, as file() joins it
+  }
+
   std::string file(std::string_view name) const {
     return path_ ? *path_ + "/" + std::string(name) : std::string(name);
   }
@@ -42,6 +49,7 @@ class PotentialDirectory {
   std::string pair_counts() const { return file(PairCountsFileName); }
   std::string form() const { return file(FormFileName); }
   std::string statistics() const { return file(StatisticsFileName); }
+  std::string term_counts(Term term) const { return file(TermFileNames[term_index(term)]); }
   // Every file a potential may hold there, whether or not it is there.
   std::vector<std::string> files() const {
     std::vector<std::string> all = {kind_map(), pair_counts(), form(), statistics()};
