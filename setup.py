@@ -26,17 +26,17 @@ class CMakeBuild(build_ext):
         subprocess.check_call(["cmake", "-S", str(SOURCE), "-B", str(build), "-DCMAKE_BUILD_TYPE=Release",
                                "-DPAIRSCORE_TESTS=OFF", "-DPAIRSCORE_BENCH=OFF",
                                "-DPython_EXECUTABLE=" + sys.executable], stdout=subprocess.DEVNULL)
-        subprocess.check_call(["cmake", "--build", str(build), "--target", "pairscore_python", "-j", jobs],
-                              stdout=subprocess.DEVNULL)
+        subprocess.check_call(["cmake", "--build", str(build), "--target", "pairscore_python", "shipped_potentials",
+                               "-j", jobs], stdout=subprocess.DEVNULL)
         built = next((build / "python").glob("pairscore*.so"))
         target = Path(self.get_ext_fullpath(ext.name))
         target.parent.mkdir(parents=True, exist_ok=True)
         shutil.copyfile(built, target)
         shutil.copyfile(SOURCE / "python" / "pairscore.pyi", target.parent / "pairscore.pyi")
-        # The potentials go beside the module, where Potential.default() looks.
+        # The potentials, with their compiled tables, go beside the module, where Potential.default() looks.
         data = target.parent / "pairscore-data"
         shutil.rmtree(data, ignore_errors=True)
-        shutil.copytree(SOURCE / "data", data, ignore=shutil.ignore_patterns("README.md"))
+        shutil.copytree(build / "potentials", data)
 
 
 # Its own build folder, away from the CMake build tree a checkout may have in build/.

@@ -484,8 +484,14 @@ int main(int argc, char** argv) {
   fs::copy_file("data/amino.dat", work / "synthetic167" / "amino.dat");
   // Start-up as a user sees it: the program run with no files.
   const std::string fast_binary = "build/pairscore", plain_binary = "build/pairscore-plain";
-  std::vector<std::pair<std::string, std::string>> potentials{{"bundled potential", "data"},
-                                                              {"synthetic 167-kind counts", (work / "synthetic167").string()}};
+  // Whole processes read the potential as the build installs it: with its compiled table (the plain
+  // reference reads the same directory's text).
+  const std::string installed = "build/potentials";
+  // The bundled potential as the build installs it, with its compiled table, and as text alone.
+  std::vector<std::pair<std::string, std::string>> potentials{
+      {"bundled potential, compiled", "build/potentials"},
+      {"bundled potential, text", "data"},
+      {"synthetic 167-kind counts, text", (work / "synthetic167").string()}};
   if (!wants("start-up")) potentials.clear();
   for (const auto& [label, dir] : potentials) {
     const double megabytes = static_cast<double>(fs::file_size(dir + "/kivex.1")) / 1e6;
@@ -559,7 +565,7 @@ int main(int argc, char** argv) {
       std::ofstream(file) << bench::synthetic_pdb(1200, 1000 + k);
       files.push_back(file.string());
     }
-    const PairedRuns batch = paired_runs(fast_binary, plain_binary, files, "data", work);
+    const PairedRuns batch = paired_runs(fast_binary, plain_binary, files, installed, work);
     if (!batch.same_output) {
       std::fprintf(stderr, "batch outputs differ\n");
       return 1;
@@ -592,7 +598,7 @@ int main(int argc, char** argv) {
   }
   bool outputs_agree = true;
   auto paired = [&](const std::string& what, const std::vector<std::string>& files) {
-    const PairedRuns runs = paired_runs(fast_binary, plain_binary, files, "data", work);
+    const PairedRuns runs = paired_runs(fast_binary, plain_binary, files, installed, work);
     outputs_agree = outputs_agree && runs.same_output;
     report_paired(what, runs);
   };

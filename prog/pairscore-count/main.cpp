@@ -24,6 +24,7 @@
 #include "pairscore/structure/structure_reader.h"
 #include "pairscore/io/file_bytes.h"
 #include "pairscore/potential/kind_map.h"
+#include "pairscore/potential/potential.h"
 #include "pairscore/potential/potential_error.h"
 #include "pairscore/potential/potential_form.h"
 #include "pairscore/structure/structure.h"
@@ -33,6 +34,7 @@ namespace {
 
 const char* const Intro =
     "Usage: pairscore-count [options] FILE...\n"
+    "   or: pairscore-count --compile DIR...\n"
     "Counts the pairs of heavy atoms in different residues closer than 15 A in the\n"
     "given structures, per pair of atom kinds and 0.5 A distance bin, and writes a\n"
     "pair-count file that pairscore reads as kivex.1.\n";
@@ -43,6 +45,8 @@ const char* const Outro =
     "(recognised by the gzip magic number), read exactly as pairscore reads them.\n"
     "With --min-separation, --max-distance or --pseudocount the potential has a form\n"
     "of its own, written as form.txt beside the -o file (which is then needed).\n"
+    "When the -o file is DIR/kivex.1 and DIR holds an amino.dat, the potential's\n"
+    "compiled table is written too, as DIR/compiled-potential.bin.\n"
     "Exit status: 0 success, 1 bad options or atom-kind map or output, 2 some\n"
     "structure files could not be read (they are skipped, the counts are written).\n";
 
@@ -52,6 +56,7 @@ enum {
   DistanceOption,
   PseudocountOption,
   StatisticsOption,
+  CompileOption,
   // One option for each key of a term in the form file, in the order of TermFormKeys.
   FirstTermOption,
 };
@@ -95,6 +100,11 @@ const std::vector<OptionRow> Rows = {
      "also write residue-stats.txt beside the -o file: how the\n"
      "residues and totals of the structures score, each with the\n"
      "potential derived without it (for z-scores)"},
+    {CompileOption, 0, "compile", nullptr,
+     "count nothing: write the compiled table of the potential in\n"
+     "each DIR (compiled-potential.bin), which start-ups read in place\n"
+     "of the text while the potential's files are those it was made\n"
+     "from"},
     aliases_row(),
     max_file_size_row(),
     threads_row(),
@@ -106,6 +116,7 @@ struct CountOptions {
   SharedSettings shared;
   PotentialForm form;
   bool statistics = false;
+  bool compile = false;
   std::string kinds_path;
   bool kinds_found_through_datadir = false;
   std::vector<std::string> structures;
@@ -126,6 +137,7 @@ std::optional<CountOptions> parse_options(int argc, char** argv) {
         break;
       }
       case StatisticsOption: options.statistics = true; break;
+      case CompileOption: options.compile = true; break;
       default:
         if (id >= FirstTermOption && id < FirstTermOption + static_cast<int>(TermFormKeys.size()))
           if (const std::string problem = set_form_value(options.form, TermFormKeys[static_cast<std::size_t>(id - FirstTermOption)], value);
@@ -288,7 +300,26 @@ void write_and_commit(OutputFile& file, std::string_view text) {
   file.commit();
 }
 
+// The compiled table of the potential in `directory`.
+void compile(const PotentialDirectory& directory, const Log& log) {
+  try {
+    Potential::compile(directory, log);
+  } catch (const PotentialError& error) {
+    // Named as it is: the directory was given, not looked for through DATADIR.
+    if (error.problem != PotentialError::Problem::CannotOpen) throw;
+    throw std::runtime_error("cannot compile " + directory.name() + ": cannot open " + error.path);
+  } catch (const std::runtime_error& error) {
+    throw OutputError(error.what());
+  }
+}
+
+int run_compile(const CountOptions& options) {
+  for (const std::string& directory : options.structures) compile(PotentialDirectory(directory), Log{});
+  return ExitOk;
+}
+
 int run_count(const CountOptions& options) {
+  if (options.compile) return run_compile(options);
   KindMapTable kinds;
   try {
     kinds = read_kind_map(options.kinds_path, Log{});
@@ -340,6 +371,10 @@ int run_count(const CountOptions& options) {
       write_and_commit(*file, *term_texts[static_cast<std::size_t>(t)]);
   if (outputs.form) write_and_commit(*outputs.form, form_file_text(options.form));
   if (outputs.statistics) write_and_commit(*outputs.statistics, *statistics_text);
+  // A whole potential directory gets its compiled table.
+  const PotentialDirectory written = PotentialDirectory::holding(options.shared.output_path);
+  if (file_name_of(options.shared.output_path) == PairCountsFileName && std::ifstream(written.kind_map()))
+    compile(written, Log{});
   return unreadable ? ExitUnreadableInput : ExitOk;
 }
 

@@ -4,8 +4,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 
+#include "pairscore/io/content_hash.h"
 #include "pairscore/io/file_bytes.h"
+#include "pairscore/potential/compiled_potential.h"
 #include "pairscore/potential/potential_error.h"
 
 namespace pairscore {
@@ -29,10 +32,10 @@ std::string stamp_text(const FileStamp& file) {
   return file.name + " of " + std::to_string(file.size) + " bytes, CRC-32 " + crc;
 }
 
-// The form of the form file at `path`; the classic form when there is none.
-PotentialForm read_form(const std::string& path, const Log& log) {
-  if (!file_exists(path)) return {};
-  ByteBuffer bytes;
+// The form of the form file at `path`, its bytes in `bytes`; the classic
+// form (and no bytes) when there is none.
+std::optional<PotentialForm> read_form(const std::string& path, const Log& log, ByteBuffer& bytes) {
+  if (!file_exists(path)) return std::nullopt;
   read_or_throw(path, bytes);
   if (log.verbose()) log.write("reading file: %s\n", path.c_str());
   const PotentialForm form = parse_form(bytes.view(), path);
@@ -40,52 +43,170 @@ PotentialForm read_form(const std::string& path, const Log& log) {
   return form;
 }
 
+// The stamp of the file at `path`, with its identity when the file was
+// the same before and after it was read and last changed more than two
+// seconds ago (a file system with coarse times could give a file changed
+// within the same tick the same times).
+SourceStamp stamp_file(const std::string& path) {
+  const auto before = identity_of(path);
+  ByteBuffer bytes;
+  read_or_throw(path, bytes);
+  SourceStamp stamp = stamp_source(bytes.view());
+  const auto after = identity_of(path);
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const std::uint64_t now_ns =
+      static_cast<std::uint64_t>(now.tv_sec) * 1000000000u + static_cast<std::uint64_t>(now.tv_nsec);
+  constexpr std::uint64_t Tick = 2000000000u;
+  if (before && after && before == after && after->second == stamp.size && after->first.changed_ns + Tick < now_ns &&
+      after->first.modified_ns + Tick < now_ns)
+    stamp.identity = after->first;
+  return stamp;
+}
+
+void log_term_files(const PotentialForm& form, const PotentialDirectory& directory, const Log& log) {
+  if (!log.verbose()) return;
+  for (int t = 0; t < TermCount; ++t)
+    if (form.has(static_cast<Term>(t)))
+      log.write("reading file: %s\n", directory.term_counts(static_cast<Term>(t)).c_str());
+}
+
 }  // namespace
 
-PotentialForm read_form_file(const std::string& path) { return read_form(path, Log::quiet()); }
+PotentialForm read_form_file(const std::string& path) {
+  ByteBuffer bytes;
+  return read_form(path, Log::quiet(), bytes).value_or(PotentialForm{});
+}
 
 Potential Potential::load(const std::string& kinds_path, const std::string& counts_path, bool pooled,
                           const Log& log, const std::string& form_path) {
-  return load_files(kinds_path, counts_path, form_path, PotentialDirectory::holding(counts_path), pooled, log);
+  return load_files(kinds_path, counts_path, form_path, PotentialDirectory::holding(counts_path), pooled, log, true);
 }
 
 Potential Potential::load_directory(const PotentialDirectory& directory, bool pooled, const Log& log,
                                     bool with_statistics) {
   Potential potential =
-      load_files(directory.kind_map(), directory.pair_counts(), directory.form(), directory, pooled, log);
+      load_files(directory.kind_map(), directory.pair_counts(), directory.form(), directory, pooled, log, true);
   if (with_statistics) potential.load_statistics(directory.statistics());
   return potential;
 }
 
 Potential Potential::load_files(const std::string& kinds_path, const std::string& counts_path,
                                 const std::string& form_path, const PotentialDirectory& terms_directory, bool pooled,
-                                const Log& log) {
+                                const Log& log, bool compiled) {
   Potential potential;
-  potential.kinds_ = read_kind_map(kinds_path, log);
+  ByteBuffer kinds_bytes, form_bytes;
+  read_or_throw(kinds_path, kinds_bytes);
+  parse_kind_map(kinds_bytes.view(), kinds_path, potential.kinds_, log);
   potential.kinds_name_ = kinds_path;
-  potential.form_ = read_form(form_path, log);
-  read_or_throw(counts_path, potential.counts_text_);
+  const std::optional<PotentialForm> form = read_form(form_path, log, form_bytes);
+  potential.form_ = form.value_or(PotentialForm{});
   potential.counts_name_ = counts_path;
-  potential.build_energies(pooled, log);
+  std::array<ByteBuffer, TermCount> term_bytes;
   for (int t = 0; t < TermCount; ++t) {
     const Term term = static_cast<Term>(t);
     if (!potential.form_.has(term)) continue;
-    const std::string path = terms_directory.term_counts(term);
-    ByteBuffer term_bytes;
-    read_or_throw(path, term_bytes);
-    if (log.verbose()) log.write("reading file: %s\n", path.c_str());
-    potential.term_counts_.of(term) = parse_term_counts(term_bytes.view(), term, path);
-    potential.term_files_.push_back(stamp_of(TermFileNames[term_index(term)], term_bytes.view()));
+    read_or_throw(terms_directory.term_counts(term), term_bytes[term_index(term)]);
+    potential.term_files_.push_back(stamp_of(TermFileNames[term_index(term)], term_bytes[term_index(term)].view()));
   }
-  potential.term_tables_ = build_term_tables(potential.term_counts_, potential.form_);
+  const std::string compiled_path = terms_directory.compiled();
+  if (compiled && compiled_potential_exists(compiled_path)) {
+    std::string problem;
+    const CompiledPotential table = CompiledPotential::open(compiled_path, problem);
+    if (table.is_open()) {
+      std::array<const ByteBuffer*, SourceFileCount> bytes{&kinds_bytes, nullptr, form ? &form_bytes : nullptr};
+      std::array<std::string, SourceFileCount> paths{kinds_path, counts_path, form_path};
+      for (int t = 0; t < TermCount; ++t)
+        if (potential.form_.has(static_cast<Term>(t))) {
+          const auto k = static_cast<std::size_t>(source_of(static_cast<Term>(t)));
+          bytes[k] = &term_bytes[static_cast<std::size_t>(t)];
+          paths[k] = terms_directory.term_counts(static_cast<Term>(t));
+        }
+      problem = potential.stale_source(table, paths, bytes, log);
+      if (problem.empty() && table.nkind() != potential.kinds_.nkind) problem = "made for another kind map";
+      if (problem.empty() && table.read(pooled, potential.energies_, potential.term_tables_, problem)) {
+        if (log.verbose()) log.write("energies: from the compiled table %s\n", compiled_path.c_str());
+        log_term_files(potential.form_, terms_directory, log);
+        potential.sources_ = table.sources();
+        potential.compiled_counts_crc_ = table.counts_crc();
+        potential.pooled_ = pooled;
+        // Read while checking a stamp, the text is not kept: the table stands for it.
+        potential.counts_text_.release();
+        return potential;
+      }
+    }
+    if (log.verbose())
+      log.write("energies: from the text, not from the compiled table %s (%s)\n", compiled_path.c_str(),
+                problem.c_str());
+  }
+  if (potential.counts_text_.size() == 0) potential.read_counts(log);
+  potential.build_energies(pooled, log);
+  log_term_files(potential.form_, terms_directory, log);
+  TermCounts term_counts;
+  for (int t = 0; t < TermCount; ++t) {
+    const Term term = static_cast<Term>(t);
+    if (potential.form_.has(term))
+      term_counts.of(term) =
+          parse_term_counts(term_bytes[term_index(term)].view(), term, terms_directory.term_counts(term));
+  }
+  potential.term_tables_ = build_term_tables(term_counts, potential.form_);
   return potential;
 }
 
-void Potential::build_energies(bool pooled, const Log& log) {
+void Potential::read_counts(const Log& log) {
+  read_or_throw(counts_name_, counts_text_);
   if (log.verbose()) log.write("reading file: %s\n", counts_name_.c_str());
+}
+
+std::string Potential::stale_source(const CompiledPotential& table, const std::array<std::string, SourceFileCount>& paths,
+                                    const std::array<const ByteBuffer*, SourceFileCount>& bytes, const Log& log) {
+  for (std::size_t k = 0; k < SourceFileCount; ++k) {
+    const SourceStamp& then = table.sources().files[k];
+    const bool counts = static_cast<SourceFile>(k) == SourceFile::PairCounts;
+    const bool present = counts || bytes[k] != nullptr;
+    const std::string role(SourceFileRoles[k]);
+    if (then.present != present) return present ? "made without a " + role + " file" : "made with a " + role + " file";
+    if (!present) continue;
+    // A file not written since the table was made is the file it was made from.
+    if (then.identity.known())
+      if (const auto now = identity_of(paths[k]); now && now->first == then.identity && now->second == then.size)
+        continue;
+    if (counts && counts_text_.size() == 0) read_counts(log);
+    const std::string_view text = counts ? counts_text_.view() : bytes[k]->view();
+    const SourceStamp stamp = stamp_source(text);
+    if (stamp.size != then.size || stamp.hash != then.hash) return "made from another " + role + " file";
+  }
+  return {};
+}
+
+void Potential::compile(const PotentialDirectory& directory, const Log& log) {
+  const Potential pooled =
+      load_files(directory.kind_map(), directory.pair_counts(), directory.form(), directory, true, log, false);
+  // A start-up from the table must say all that one from the text would.
+  if (!pooled.regular_counts_)
+    throw PotentialError(PotentialError::Problem::BadCompile, directory.pair_counts(),
+                         "it is not of the regular shape (pairscore -V says where), so it is read as text at each start");
+  Potential apart = pooled;
+  apart.rebuild(false);
+  SourceStamps sources;
+  sources.of(SourceFile::KindMap) = stamp_file(directory.kind_map());
+  sources.of(SourceFile::PairCounts) = stamp_file(directory.pair_counts());
+  if (file_exists(directory.form())) sources.of(SourceFile::Form) = stamp_file(directory.form());
+  for (int t = 0; t < TermCount; ++t)
+    if (pooled.form_.has(static_cast<Term>(t)))
+      sources.of(source_of(static_cast<Term>(t))) = stamp_file(directory.term_counts(static_cast<Term>(t)));
+  // The files must still be those the tables were derived from.
+  if (sources.of(SourceFile::PairCounts).hash != content_hash(pooled.counts_text_.view()))
+    throw PotentialError(PotentialError::Problem::BadCompile, directory.pair_counts(), "it changed while being read");
+  write_compiled_potential(directory.compiled(), sources, pooled.counts_crc(),
+                           {pooled.kinds_.nkind, &pooled.energies_, &apart.energies_, &pooled.term_tables_});
+}
+
+void Potential::build_energies(bool pooled, const Log& log) {
   // A file of the regular shape goes straight to the energies; any other
   // through the count table, read in the file's order for its messages.
-  if (!build_pair_potential_from_text(counts_text_.view(), kinds_.nkind, pooled, energies_, form_)) {
+  regular_counts_ = build_pair_potential_from_text(counts_text_.view(), kinds_.nkind, pooled, energies_, form_);
+  if (!regular_counts_) {
     PairCountTable counts;
     parse_pair_counts(counts_text_.view(), counts_name_, kinds_.nkind, counts, log);
     build_pair_potential(counts, pooled, energies_, form_);
@@ -98,15 +219,15 @@ void Potential::load_statistics(const std::string& path) {
   ByteBuffer bytes;
   read_or_throw(path, bytes);
   ResidueStatistics statistics = parse_statistics(bytes.view(), path);
-  if (!statistics.stamped_with(counts_text_.view())) {
-    const std::uint32_t crc = crc32_of(counts_text_.view());
+  if (statistics.counts_size != counts_size() || statistics.counts_crc != counts_crc()) {
+    const std::uint32_t crc = counts_crc();
     char theirs[16], ours[16];
     std::snprintf(theirs, sizeof theirs, "%08x", statistics.counts_crc);
     std::snprintf(ours, sizeof ours, "%08x", crc);
     throw PotentialError(PotentialError::Problem::BadStatistics, path,
                          "they belong to another pair-count file (" + statistics.counts_name + " of " +
                              std::to_string(statistics.counts_size) + " bytes, CRC-32 " + theirs + "; " + counts_name_ +
-                             " has " + std::to_string(counts_text_.view().size()) + " bytes, CRC-32 " + ours +
+                             " has " + std::to_string(counts_size()) + " bytes, CRC-32 " + ours +
                              "); make them again with pairscore-count --residue-stats");
   }
   if (statistics.form != form_)
@@ -126,11 +247,30 @@ void Potential::load_statistics(const std::string& path) {
 }
 
 void Potential::rebuild(bool pooled) {
+  // From a compiled table: the text is read now, and must be the one the table was made from.
+  if (counts_text_.size() == 0) {
+    read_counts(Log::quiet());
+    const SourceStamp& then = sources_->of(SourceFile::PairCounts);
+    const SourceStamp now = stamp_source(counts_text_.view());
+    if (now.size != then.size || now.hash != then.hash) {
+      counts_text_.clear();
+      throw PotentialError(PotentialError::Problem::BadCompile, counts_name_,
+                           "it has changed since the compiled table read at the start was made from it");
+    }
+  }
   // The file was read once already: its messages are not written again.
   build_energies(pooled, Log::quiet());
 }
 
-std::uint32_t Potential::counts_crc() const { return crc32_of(counts_text_.view()); }
+std::uint32_t Potential::counts_crc() const {
+  return compiled_counts_crc_ ? *compiled_counts_crc_ : crc32_of(counts_text_.view());
+}
+
+std::uint64_t Potential::counts_size() const {
+  return sources_ ? sources_->of(SourceFile::PairCounts).size : counts_text_.view().size();
+}
+
+
 
 std::string pair_counts_of(const Potential& potential) {
   char crc[16];

@@ -17,6 +17,12 @@ done
 check "installs the default potential" cmp -s "$prefix/share/pairscore/kivex.1" data/kivex.1
 check "and the refined one beside it" cmp -s "$prefix/share/pairscore/refined/form.txt" data/refined/form.txt
 check "with its kind map" cmp -s "$prefix/share/pairscore/refined/amino.dat" data/amino.dat
+# Each with its compiled table, which the installed program reads (the files are copies: by their hashes).
+for potential in "" /refined /ranking; do
+  DATADIR="$prefix/share/pairscore$potential" ${PAIRSCORE_EMULATOR:-} "$prefix/bin/pairscore" -V 2>"$work/err" >/dev/null
+  check "the installed potential${potential:- /} is read from its compiled table" \
+    grep -q "^energies: from the compiled table $prefix/share/pairscore$potential/compiled-potential.bin$" "$work/err"
+done
 refined=$(DATADIR="$prefix/share/pairscore/refined" ${PAIRSCORE_EMULATOR:-} "$prefix/bin/pairscore" examples/1ejg.pdb)
 check "which the installed program scores as the build does" test "$refined" = \
   "$(DATADIR=data/refined ${PAIRSCORE_EMULATOR:-} "$build/pairscore" examples/1ejg.pdb)"

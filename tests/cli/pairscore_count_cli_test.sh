@@ -166,9 +166,20 @@ check "terms: the weights in form.txt, version 2" test "$(head -1 "$work/terms/f
 "$count" -k potential/amino.dat --burial-weight 3 --orientation-weight 2 --local-weight 1.5 --local-pseudocount 2 \
   -o "$work/terms_reversed/kivex.1" three_chains.pdb ../../examples/1ejg.pdb ../../examples/decoy1_8.pdb \
   ../../examples/native.pdb 2>/dev/null
-check "terms: the same bytes in any order" diff -r "$work/terms" "$work/terms_reversed" -x amino.dat
+check "terms: the same bytes in any order" diff -r "$work/terms" "$work/terms_reversed" -x amino.dat \
+  -x compiled-potential.bin
 DATADIR="$work/terms" "$pairscore" -V ala_gly.pdb >"$work/out" 2>"$work/err"
 check "terms: pairscore reads them" test $? = 0 -a "$(grep -c 'counts.txt$' "$work/err")" = 3 -a -s "$work/out"
+# Beside its kind map the potential is compiled (only there: the other has no map).
+check "terms: compiled beside a kind map, and read" grep -q "^energies: from the compiled table $work/terms/" "$work/err"
+check "terms: not compiled without one" test ! -e "$work/terms_reversed/compiled-potential.bin"
+cp "$work/terms/compiled-potential.bin" "$work/compiled"
+rm "$work/terms/compiled-potential.bin"
+DATADIR="$work/terms" "$pairscore" ala_gly.pdb >"$work/text_out"
+check "terms: the same totals from the text" cmp "$work/out" "$work/text_out"
+"$count" --compile "$work/terms" "$work/terms_reversed" 2>"$work/err"
+check "--compile: a directory without a kind map stops it, named" test $? = 1 -a \
+  "$(cat "$work/err")" = "pairscore-count: cannot compile $work/terms_reversed: cannot open $work/terms_reversed/amino.dat"
 rm "$work/terms/orientation-counts.txt"
 DATADIR="$work/terms" "$pairscore" ala_gly.pdb >"$work/out" 2>"$work/err"
 check "terms: a term's counts missing stop pairscore" test $? = 1 -a \

@@ -8,6 +8,7 @@
 #include "pairscore/io/log.h"
 #include "pairscore/potential/kind_map.h"
 #include "pairscore/potential/pair_potential.h"
+#include "pairscore/potential/compiled_potential.h"
 #include "pairscore/potential/potential_directory.h"
 #include "pairscore/potential/potential_form.h"
 #include "pairscore/potential/residue_statistics.h"
@@ -48,6 +49,15 @@ class Potential {
     return load_directory(PotentialDirectory(directory), pooled, log);
   }
 
+  // Writes the compiled table of the potential in `directory` (its
+  // CompiledFileName), derived from its text files, both ways of pooling
+  // included; a later load of the directory reads the table instead of the
+  // text while the files are those it was derived from. Throws
+  // PotentialError when a file cannot be read, or when the pair-count file
+  // is not of the regular shape (its start-ups report on it), and
+  // std::runtime_error when the table cannot be written.
+  static void compile(const PotentialDirectory& directory, const Log& log);
+
   // The energies again, pooled or not, from the counts kept.
   void rebuild(bool pooled);
 
@@ -63,15 +73,15 @@ class Potential {
   const KindMapTable& kinds() const { return kinds_; }
   const PairPotentialTable& energies() const { return energies_; }
   const PotentialForm& form() const { return form_; }
-  // The counts of the form's terms (zeros for the terms it does not have) and their energies.
-  const TermCounts& term_counts() const { return term_counts_; }
+  // The energies of the form's terms (none for the terms it does not have).
   const TermTables& term_tables() const { return term_tables_; }
   // The files it was loaded from.
   const std::string& kinds_path() const { return kinds_name_; }
   const std::string& counts_path() const { return counts_name_; }
-  // The CRC-32 of the pair-count file's text: with the form, what makes two
-  // totals comparable.
+  // The CRC-32 and the size of the pair-count file's text: with the form,
+  // what makes two totals comparable.
   std::uint32_t counts_crc() const;
+  std::uint64_t counts_size() const;
   ScoringTables tables() const { return {kinds_, energies_, form_, form_.has_terms() ? &term_tables_ : nullptr}; }
   // A potential scores with its tables wherever tables are asked for.
   operator ScoringTables() const { return tables(); }
@@ -79,21 +89,30 @@ class Potential {
  private:
   static Potential load_files(const std::string& kinds_path, const std::string& counts_path,
                               const std::string& form_path, const PotentialDirectory& terms_directory, bool pooled,
-                              const Log& log);
+                              const Log& log, bool compiled);
+  void read_counts(const Log& log);
+  // Which of the files a compiled table was made from is not the one at its
+  // path now (of `paths`; `bytes` those read already, none for a file that
+  // is not there, the pair counts read only when needed), or "" for none.
+  std::string stale_source(const CompiledPotential& table, const std::array<std::string, SourceFileCount>& paths,
+                           const std::array<const ByteBuffer*, SourceFileCount>& bytes, const Log& log);
   // The energies from the pair-count file's text in counts_text_, read for
   // the kind map already loaded; its diagnostics go to `log`.
   void build_energies(bool pooled, const Log& log);
 
   KindMapTable kinds_;
-  ByteBuffer counts_text_;
+  ByteBuffer counts_text_;  // empty when the energies came from a compiled table
   std::string kinds_name_, counts_name_;
   PotentialForm form_;
   std::optional<ResidueStatistics> statistics_;
   PairPotentialTable energies_;
-  TermCounts term_counts_;
   TermTables term_tables_;
   std::vector<FileStamp> term_files_;  // the terms' count files read, in the order of Term
   bool pooled_ = true;
+  bool regular_counts_ = false;  // the pair-count file read straight to the energies, with nothing to report
+  // From a compiled table: the files it was made from, the CRC-32 of the pair counts.
+  std::optional<SourceStamps> sources_;
+  std::optional<std::uint32_t> compiled_counts_crc_;
 };
 
 // The pair-count file a potential's energies come from: "NAME CRC-32

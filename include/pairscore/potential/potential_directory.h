@@ -17,6 +17,8 @@ constexpr std::string_view KindMapFileName = "amino.dat";
 constexpr std::string_view PairCountsFileName = "kivex.1";
 constexpr std::string_view FormFileName = "form.txt";
 constexpr std::string_view StatisticsFileName = "residue-stats.txt";
+// The tables derived from them, when compiled (pairscore-count --compile).
+constexpr std::string_view CompiledFileName = "compiled-potential.bin";
 inline constexpr std::array<std::string_view, TermCount> TermFileNames = {"burial-counts.txt",
                                                                           "orientation-counts.txt", "local-counts.txt"};
 
@@ -49,6 +51,7 @@ class PotentialDirectory {
   std::string pair_counts() const { return file(PairCountsFileName); }
   std::string form() const { return file(FormFileName); }
   std::string statistics() const { return file(StatisticsFileName); }
+  std::string compiled() const { return file(CompiledFileName); }
   std::string term_counts(Term term) const { return file(TermFileNames[term_index(term)]); }
   // Every file a potential may hold there, whether or not it is there.
   std::vector<std::string> files() const {
