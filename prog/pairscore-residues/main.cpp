@@ -29,6 +29,7 @@
 #include "pairscore/io/number_text.h"
 #include "pairscore/potential/potential.h"
 #include "pairscore/scoring/near_hetero.h"
+#include "pairscore/scoring/residue_quality.h"
 #include "pairscore/scoring/scorer.h"
 #include "pairscore/scoring/zscores.h"
 #include "pairscore/structure/structure.h"
@@ -47,9 +48,12 @@ const char* const Intro =
     "tab-separated columns: file, chain, residue number, insertion code, residue\n"
     "name, energy, zscore (against its residue type, when the potential has residue\n"
     "statistics), model, near_het (yes when an atom of the residue lies within 5 A of a\n"
-    "HETATM group that is not scored: a ligand, a heme, a metal, but not a water). Each\n"
-    "pair's energy goes half to each of its two residues, so a structure's residue\n"
-    "energies add up to the total that pairscore prints.\n";
+    "HETATM group that is not scored: a ligand, a heme, a metal, but not a water),\n"
+    "quality (the mean of its z-scores with the potentials of the directory's\n"
+    "quality.txt, the classic and the ranking one for the shipped potentials, over it and\n"
+    "4 residues on each side along the chain: 0 is native-like, above 0.75 probably\n"
+    "wrong). Each pair's energy goes half to each of its two residues, so a structure's\n"
+    "residue energies add up to the total that pairscore prints.\n";
 
 const char* const Outro =
     "The data files amino.dat, kivex.1, form.txt and residue-stats.txt are read from\n"
@@ -62,6 +66,7 @@ enum {
   StructureOption = FirstToolOption,
   PlotOption,
   EnergyOption,
+  ZscoreOption,
   PairsOption,
   PairMapOption,
   PymolOption,
@@ -74,18 +79,22 @@ const std::vector<OptionRow> Rows = {
     list_row(),
     {StructureOption, 0, "write-structure", "OUT",
      "write the structure with each atom's B-factor set to\n"
-     "its residue's z-score (0 for residues not scored): PDB text for\n"
+     "its residue's quality (0 for residues not scored): PDB text for\n"
      "PDB text, mmCIF (with ModelCIF's quality tables) for mmCIF,\n"
      "gzipped when OUT ends in .gz; for several files OUT is a folder"},
     {PlotOption, 0, "plot", "OUT.svg",
-     "draw each chain's residue z-scores (for several files OUT\n"
+     "draw each chain's residue quality (for several files OUT\n"
      "is a folder)"},
     {EnergyOption, 0, "energy", nullptr,
-     "the residue energies, not their z-scores, in the structure,\n"
+     "the residue energies, not their quality, in the structure,\n"
+     "the plot and the viewer files"},
+    {ZscoreOption, 0, "zscore", nullptr,
+     "the residue z-scores, not their quality, in the structure,\n"
      "the plot and the viewer files"},
     {RangeOption, 0, "range", "LO,HI",
      "the values from LO to HI: the y-scale of every plot, the\n"
-     "colour range of the viewer files (default -2.5,2.5 for z-scores;\n"
+     "colour range of the viewer files (default -2.5,2.5 for quality\n"
+     "and z-scores;\n"
      "for energies the largest magnitude either side of 0)"},
     {PymolOption, 0, "pymol", "OUT.pml",
      "write a PyMOL script that loads the structure of\n"
@@ -115,7 +124,8 @@ struct ResidueOptions {
   SharedSettings shared;
   std::string structure_path, plot_path, pairs_path, pair_map_path, pymol_path, chimerax_path;
   std::optional<std::pair<double, double>> range;
-  bool energy = false;
+  // What colours the structure, the plots and the viewer files.
+  enum class Colour { Quality, Zscore, Energy } colour = Colour::Quality;
   std::vector<std::string> structures;
 };
 
@@ -138,7 +148,14 @@ std::optional<ResidueOptions> parse_options(int argc, char** argv) {
     switch (id) {
       case StructureOption: options.structure_path = value; break;
       case PlotOption: options.plot_path = value; break;
-      case EnergyOption: options.energy = true; break;
+      case EnergyOption:
+      case ZscoreOption: {
+        const auto colour = id == EnergyOption ? ResidueOptions::Colour::Energy : ResidueOptions::Colour::Zscore;
+        if (options.colour != ResidueOptions::Colour::Quality && options.colour != colour)
+          throw UsageError("--energy and --zscore each name what colours the outputs; give one");
+        options.colour = colour;
+        break;
+      }
       case PairsOption: options.pairs_path = value; break;
       case PairMapOption: options.pair_map_path = value; break;
       case PymolOption: options.pymol_path = value; break;
@@ -218,13 +235,23 @@ struct Colouring {
   bool scored = false;  // a model was
 };
 
+using Colour = ResidueOptions::Colour;
+
 // The quality metrics of a written mmCIF, by name.
-QualityMetric residue_metric(bool energy) {
-  return energy ? QualityMetric{"pairscore residue energy",
-                                "Pair energy of the residue: half of each atom pair it takes part in", "energy", "local"}
-                : QualityMetric{"pairscore residue z-score",
-                                "Z-score of the residue's pair energy against its residue type in native structures",
-                                "zscore", "local"};
+QualityMetric residue_metric(Colour colour) {
+  switch (colour) {
+    case Colour::Energy:
+      return {"pairscore residue energy", "Pair energy of the residue: half of each atom pair it takes part in",
+              "energy", "local"};
+    case Colour::Zscore:
+      return {"pairscore residue z-score",
+              "Z-score of the residue's pair energy against its residue type in native structures", "zscore", "local"};
+    case Colour::Quality: break;
+  }
+  return {"pairscore residue quality",
+          "Mean of the residue's z-scores with the potentials of pairscore's quality.txt (the classic and the ranking "
+          "potential), over it and 4 residues on each side along the chain: 0 is native-like, above 0.75 probably wrong",
+          "zscore", "local"};
 }
 const QualityMetric PairMetric{"pairscore residue-pair energy",
                                "Pair energy between two residues: the sum of their atom pairs' entries", "energy",
@@ -234,13 +261,20 @@ const QualityMetric TotalZMetric{"pairscore total z-score",
                                  "Z-score of the total against native structures of its number of residues", "zscore",
                                  "global"};
 
-std::string quantity_of(const ResidueOptions& options) { return options.energy ? "energy" : "z-score"; }
+std::string quantity_of(const ResidueOptions& options) {
+  return options.colour == Colour::Energy ? "energy" : options.colour == Colour::Zscore ? "z-score" : "quality";
+}
+
+// The value above which a residue is probably wrong, for the quality alone.
+std::optional<double> threshold_of(const ResidueOptions& options) {
+  return options.colour == Colour::Quality ? std::optional(ProbablyWrongQuality) : std::nullopt;
+}
 
 // The colour range of the viewer files: --range, else +-2.5 for z-scores and
 // the largest magnitude either side of 0 for energies.
 std::pair<double, double> colour_range(const ResidueOptions& options, const std::vector<ResidueValue>& values) {
   if (options.range) return *options.range;
-  if (!options.energy) return {-2.5, 2.5};
+  if (options.colour != Colour::Energy) return {-2.5, 2.5};
   double largest = 0;
   for (const ResidueValue& v : values)
     if (std::isfinite(v.value)) largest = std::max(largest, std::fabs(v.value));
@@ -307,13 +341,16 @@ void write_structure(MadeFiles& files, const std::string& path, std::string_view
   const Colouring& colouring = converted ? with_keys(input_colouring, *converted) : input_colouring;
   const std::string_view text = converted ? std::string_view(converted->text) : input_text;
   const std::string what =
-      std::string(options.energy ? "the pair energy of the atom's residue (pairscore-residues --energy); "
-                                   "0 for residues not scored"
-                                 : "the z-score of the atom's residue energy against its residue type "
-                                   "(pairscore-residues); 0 for residues not scored") +
+      std::string(options.colour == Colour::Energy
+                      ? "the pair energy of the atom's residue (pairscore-residues --energy); 0 for residues not scored"
+                  : options.colour == Colour::Zscore
+                      ? "the z-score of the atom's residue energy against its residue type (pairscore-residues "
+                        "--zscore); 0 for residues not scored"
+                      : "the quality of the atom's residue, its z-scores averaged over it and its neighbours along "
+                        "the chain, above 0.75 probably wrong (pairscore-residues); 0 for residues not scored") +
       "; pairscore " + PAIRSCORE_VERSION + ", potential " + provenance;
   if (format == FileFormat::Mmcif) {
-    std::vector<QualityMetric> metrics = {residue_metric(options.energy), PairMetric, TotalMetric};
+    std::vector<QualityMetric> metrics = {residue_metric(options.colour), PairMetric, TotalMetric};
     if (statistics) metrics.push_back(TotalZMetric);
     const SoftwareRecord software{"pairscore", PAIRSCORE_VERSION,
                                   "Knowledge-based atom-pair potential; " + provenance};
@@ -337,6 +374,7 @@ void write_pictures(MadeFiles& files, const OutputPaths& paths, std::size_t file
     plot.quantity = quantity_of(options);
     plot.potential = footer;
     plot.range = options.range;
+    plot.threshold = threshold_of(options);
     add_file(files, paths.plots[file], profile_svg(colours.profile, plot));
   }
   if (!paths.maps[file].empty())
@@ -346,12 +384,13 @@ void write_pictures(MadeFiles& files, const OutputPaths& paths, std::size_t file
   if (!paths.pymol[file].empty()) {
     // The script names the structure by its full path, so that it loads from wherever PyMOL starts.
     const std::string structure = absolute_path(paths.structures[file]);
-    add_file(files, paths.pymol[file], pymol_script(structure, low, high, quantity, footer));
+    add_file(files, paths.pymol[file], pymol_script(structure, low, high, quantity, footer, threshold_of(options)));
   }
   if (!paths.chimerax[file].empty()) {
     int left_out = 0;
     add_file(files, paths.chimerax[file],
-             chimerax_attributes(colours.residue_values, "pairscore_value", low, high, quantity, footer, &left_out));
+             chimerax_attributes(colours.residue_values, "pairscore_value", low, high, quantity, footer, &left_out,
+                                 threshold_of(options)));
     if (left_out)
       warnings += "pairscore-residues: warning: " + std::to_string(left_out) + " residues of " + name + " left out of " +
                   paths.chimerax[file] + ": their chain, number or insertion code cannot stand in a residue specifier\n";
@@ -365,18 +404,140 @@ struct FileOutputs {
   bool failed = false;
 };
 
+// What scoring one model gives the outputs.
+struct ModelValues {
+  ResidueScore score;
+  ResiduePairs pairs;
+  std::vector<std::optional<double>> zscores, quality;
+  std::vector<bool> near_hetero;
+};
+
+// The potentials of the residue quality, or none, with the reason in `why`,
+// when they cannot be had (-nosym: there are no statistics then).
+std::optional<QualityPotentials> quality_potentials_of(const Potential& potential, std::string& why) {
+  if (!potential.pooled()) {
+    why = "none with --nosym";
+    return std::nullopt;
+  }
+  try {
+    QualityPotentials quality(potential, PotentialDirectory::by_default());
+    if (quality.available()) return quality;
+    why = "a potential it is made from has no residue-stats.txt";
+  } catch (const PotentialError& error) {
+    why = error.what();
+    std::fprintf(stderr, "pairscore-residues: warning: no residue quality: %s\n", error.what());
+  }
+  return std::nullopt;
+}
+
+ModelValues score_model(Scorer& scorer, const Structure& model, const Potential& potential,
+                        const std::optional<QualityPotentials>& quality, bool pair_energies) {
+  ModelValues values;
+  // The total, the residue energies and (when written) the residue pairs from one search.
+  values.score = pair_energies ? scorer.residue_score(model, potential, values.pairs)
+                               : scorer.residue_score(model, potential);
+  values.zscores = residue_zscores(model, values.score.residues, potential.statistics());
+  values.quality = quality ? residue_quality(scorer, model, *quality, &potential, &values.zscores)
+                           : std::vector<std::optional<double>>(static_cast<std::size_t>(model.nresidues));
+  values.near_hetero = residues_near_hetero(model);
+  return values;
+}
+
+std::string value_text(const std::optional<double>& value) { return value ? shortest_text(*value) : "-"; }
+
+void put_residue_rows(std::FILE* out, const std::string& name, const Structure& model, const ModelValues& values) {
+  const std::string number = std::to_string(model.model_number);
+  for (int r = 0; r < model.nresidues; ++r) {
+    const auto at = static_cast<std::size_t>(r);
+    write_tsv_row(out, {name, model.residue_chain[r], model.residue_number[r], model.residue_insertion[r],
+                        model.residue_name[r], shortest_text(values.score.residues[at]), value_text(values.zscores[at]),
+                        number, values.near_hetero[at] ? "yes" : "no", value_text(values.quality[at])});
+  }
+}
+
+void put_pair_rows(std::FILE* out, const std::string& name, const Structure& model, const ResiduePairs& pairs) {
+  const std::string number = std::to_string(model.model_number);
+  for (const ResiduePairs::Pair& pair : pairs.pairs)
+    write_tsv_row(out, {name, number, model.residue_chain[pair.a], model.residue_number[pair.a],
+                        model.residue_insertion[pair.a], model.residue_name[pair.a], model.residue_chain[pair.b],
+                        model.residue_number[pair.b], model.residue_insertion[pair.b], model.residue_name[pair.b],
+                        shortest_text(pair.energy), std::to_string(pair.contacts)});
+}
+
+// The value each residue is coloured by, for those scored.
+std::vector<std::optional<double>> colour_values(const Structure& model, const ModelValues& values, Colour colour) {
+  std::vector<std::optional<double>> chosen(static_cast<std::size_t>(model.nresidues));
+  const std::vector<bool> scored = model.residues_with_atoms();
+  for (std::size_t r = 0; r < chosen.size(); ++r)
+    if (scored[r])
+      chosen[r] = colour == Colour::Energy   ? std::optional(values.score.residues[r])
+                  : colour == Colour::Zscore ? values.zscores[r]
+                                             : values.quality[r];
+  return chosen;
+}
+
+// What a model adds to the coloured structure (its records' values and
+// quality rows) and, for the first model, to the pictures.
+void add_colours(Colouring& colours, const Structure& model, const ModelValues& values, const ResidueOptions& options,
+                 const ResidueStatistics* statistics, bool first_model) {
+  if (first_model && !options.pair_map_path.empty()) {
+    for (int r = 0; r < model.nresidues; ++r)
+      colours.map_residues.push_back(
+          {model.residue_chain[r], model.residue_number[r], model.residue_insertion[r], model.residue_name[r]});
+    colours.map_pairs = values.pairs.pairs;
+  }
+  const std::vector<std::optional<double>> chosen = colour_values(model, values, options.colour);
+  const std::string local = residue_metric(options.colour).name;
+  // The residue's first record names it in the quality tables.
+  const std::vector<std::optional<std::size_t>> first_row = put_residue_values(model, chosen, colours.values);
+  for (std::size_t r = 0; r < chosen.size(); ++r)
+    if (first_row[r] && chosen[r]) colours.quality.push_back({local, model.model_number, *first_row[r], *chosen[r]});
+  for (const ResiduePairs::Pair& pair : values.pairs.pairs) {
+    const auto a = static_cast<std::size_t>(pair.a), b = static_cast<std::size_t>(pair.b);
+    if (a != b && first_row[a] && first_row[b])
+      colours.quality.push_back({PairMetric.name, model.model_number, *first_row[a], pair.energy, *first_row[b]});
+  }
+  const double total = values.score.parts.total;
+  colours.quality.push_back({TotalMetric.name, model.model_number, 0, total});
+  if (statistics)
+    if (const std::optional<double> z = statistics->total_zscore(total, model.residues_scored()))
+      colours.quality.push_back({TotalZMetric.name, model.model_number, 0, *z});
+  if (!first_model) return;
+  for (int r = 0; r < model.nresidues; ++r) {
+    const auto at = static_cast<std::size_t>(r);
+    colours.profile.push_back({model.residue_chain[r], model.residue_number[r], model.residue_insertion[r],
+                               model.residue_name[r], chosen[at], values.near_hetero[at]});
+    if (chosen[at])
+      colours.residue_values.push_back(
+          {model.residue_chain[r], model.residue_number[r], model.residue_insertion[r], *chosen[at]});
+  }
+}
+
+// Stops before anything is read when what is to colour the outputs cannot be had.
+void require_colour_values(const ResidueOptions& options, const ResidueStatistics* statistics,
+                           const std::optional<QualityPotentials>& quality, const std::string& why_no_quality) {
+  const bool pooled = options.shared.pooled;
+  if (options.colour == Colour::Zscore && !statistics)
+    throw UsageError(std::string("no residue statistics for z-scores (") +
+                     (pooled ? "the potential has no residue-stats.txt" : "none with --nosym") +
+                     "); --energy colours by the energies");
+  if (options.colour == Colour::Quality && !quality)
+    throw UsageError("no residue quality (" +
+                     (pooled && !statistics ? std::string("the potential has no residue-stats.txt") : why_no_quality) +
+                     "); --energy colours by the energies" + (statistics ? ", --zscore by the z-scores" : ""));
+}
+
 int run_residues(ResidueOptions options) {
   const SharedSettings& shared = options.shared;
   const Potential potential = load_default_potential_with_statistics(shared.pooled, Log{});
   const ResidueStatistics* statistics = potential.statistics();
+  std::string why_no_quality;
+  const std::optional<QualityPotentials> quality = quality_potentials_of(potential, why_no_quality);
   const bool pictures = !options.plot_path.empty() || !options.chimerax_path.empty() || !options.pymol_path.empty();
   const bool colouring = !options.structure_path.empty() || pictures;
   const bool pair_energies = !options.pairs_path.empty() || !options.pair_map_path.empty() ||
                              !options.structure_path.empty();
-  if (colouring && !options.energy && !statistics)
-    throw UsageError(std::string("no residue statistics for z-scores (") +
-                     (shared.pooled ? "the potential has no residue-stats.txt" : "none with --nosym") +
-                     "); --energy colours by the energies");
+  if (colouring) require_colour_values(options, statistics, quality, why_no_quality);
   // The lists are read before the outputs are planned: one structure or several decides where they go.
   for (const std::string& list : shared.list_paths) read_list(list, options.structures);
   const OutputPaths paths = plan_outputs(options);
@@ -387,7 +548,7 @@ int run_residues(ResidueOptions options) {
   const std::string provenance = provenance_of(potential);
   OutputFile output(shared.output_path);
   std::FILE* out = output.stream();
-  std::fputs("file\tchain\tresidue\tinsertion\tname\tenergy\tzscore\tmodel\tnear_het\n", out);
+  std::fputs("file\tchain\tresidue\tinsertion\tname\tenergy\tzscore\tmodel\tnear_het\tquality\n", out);
   std::optional<OutputFile> pairs_output;
   if (!options.pairs_path.empty()) {
     pairs_output.emplace(options.pairs_path);
@@ -398,7 +559,6 @@ int run_residues(ResidueOptions options) {
   auto residue_file = [&](FileWorker& worker, std::size_t file) {
     const std::string& name = options.structures[file];
     InputFiles& inputs = worker.inputs;
-    Scorer& scorer = worker.scorer;
     CapturedText rows, pair_rows, warnings;
     inputs.warn_to(warnings.stream());
     Colouring colours;
@@ -413,66 +573,11 @@ int run_residues(ResidueOptions options) {
       }
       const bool first_model = !colours.scored;
       colours.scored = true;
-      // The total, the residue energies and (when written) the residue pairs from one search.
-      ResiduePairs residue_pairs;
-      const ResidueScore score =
-          pair_energies ? scorer.residue_score(model, potential, residue_pairs) : scorer.residue_score(model, potential);
-      const std::vector<double>& energies = score.residues;
-      const std::vector<std::optional<double>> zscores = residue_zscores(model, energies, statistics);
-      const std::vector<bool> near_hetero = residues_near_hetero(model);
-      const std::string number = std::to_string(model.model_number);
-      for (int r = 0; r < model.nresidues; ++r) {
-        const auto at = static_cast<std::size_t>(r);
-        const std::optional<double>& z = zscores[at];
-        write_tsv_row(rows.stream(), {name, model.residue_chain[r], model.residue_number[r], model.residue_insertion[r],
-                            model.residue_name[r], shortest_text(energies[at]), z ? shortest_text(*z) : "-", number,
-                            near_hetero[at] ? "yes" : "no"});
-      }
-      if (!options.pairs_path.empty())
-        for (const ResiduePairs::Pair& pair : residue_pairs.pairs)
-          write_tsv_row(pair_rows.stream(),
-                        {name, number, model.residue_chain[pair.a], model.residue_number[pair.a],
-                         model.residue_insertion[pair.a], model.residue_name[pair.a], model.residue_chain[pair.b],
-                         model.residue_number[pair.b], model.residue_insertion[pair.b], model.residue_name[pair.b],
-                         shortest_text(pair.energy), std::to_string(pair.contacts)});
-      if (first_model && !options.pair_map_path.empty()) {
-        for (int r = 0; r < model.nresidues; ++r)
-          colours.map_residues.push_back({model.residue_chain[r], model.residue_number[r],
-                                          model.residue_insertion[r], model.residue_name[r]});
-        colours.map_pairs = residue_pairs.pairs;
-      }
-      if (!colouring) return;
-      // The value of each residue scored (0 for the others), on each of its atom records.
-      std::vector<std::optional<double>> values(static_cast<std::size_t>(model.nresidues));
-      const std::vector<bool> scored = model.residues_with_atoms();
-      for (int r = 0; r < model.nresidues; ++r)
-        if (scored[static_cast<std::size_t>(r)])
-          values[static_cast<std::size_t>(r)] = options.energy ? std::optional(energies[static_cast<std::size_t>(r)])
-                                                               : zscores[static_cast<std::size_t>(r)];
-      const std::string local = residue_metric(options.energy).name;
-      // The residue's first record names it in the quality tables.
-      const std::vector<std::optional<std::size_t>> first_row = put_residue_values(model, values, colours.values);
-      for (std::size_t r = 0; r < values.size(); ++r)
-        if (first_row[r] && values[r]) colours.quality.push_back({local, model.model_number, *first_row[r], *values[r]});
-      for (const ResiduePairs::Pair& pair : residue_pairs.pairs) {
-        const auto a = static_cast<std::size_t>(pair.a), b = static_cast<std::size_t>(pair.b);
-        if (a != b && first_row[a] && first_row[b])
-          colours.quality.push_back({PairMetric.name, model.model_number, *first_row[a], pair.energy, *first_row[b]});
-      }
-      const double total = score.parts.total;
-      colours.quality.push_back({TotalMetric.name, model.model_number, 0, total});
-      if (statistics)
-        if (const std::optional<double> z = statistics->total_zscore(total, model.residues_scored()))
-          colours.quality.push_back({TotalZMetric.name, model.model_number, 0, *z});
-      if (!first_model) return;
-      for (int r = 0; r < model.nresidues; ++r) {
-        const auto at = static_cast<std::size_t>(r);
-        colours.profile.push_back({model.residue_chain[r], model.residue_number[r], model.residue_insertion[r],
-                                   model.residue_name[r], values[at], near_hetero[at]});
-        if (values[at])
-          colours.residue_values.push_back(
-              {model.residue_chain[r], model.residue_number[r], model.residue_insertion[r], *values[at]});
-      }
+      const ModelValues values = score_model(worker.scorer, model, potential, quality, pair_energies);
+      put_residue_rows(rows.stream(), name, model, values);
+      if (!options.pairs_path.empty()) put_pair_rows(pair_rows.stream(), name, model, values.pairs);
+      if (colouring || (first_model && !options.pair_map_path.empty()))
+        add_colours(colours, model, values, options, statistics, first_model);
     };
     FileOutputs made;
     if (inputs.read(name, worker.structure, read_options) && colours.scored) {

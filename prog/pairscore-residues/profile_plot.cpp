@@ -17,6 +17,7 @@ constexpr const char* ValueColour = "#9ecae1";
 constexpr const char* SmoothColour = "#08519c";
 constexpr const char* WorstColour = "#cb181d";
 constexpr const char* HeteroColour = "#e6550d";
+constexpr const char* ThresholdColour = "#a50f15";
 
 struct Panel {
   std::string chain;
@@ -115,6 +116,18 @@ std::string bars(const Panel& panel, const PanelGeometry& g) {
   return out;
 }
 
+// A dashed line at the threshold, labelled at its right end, when it is within the scale.
+std::string threshold_line(const PanelGeometry& g, const std::optional<double>& threshold) {
+  if (!threshold || *threshold < g.low || *threshold > g.high) return {};
+  const double y = g.y(*threshold);
+  char value[32];
+  std::snprintf(value, sizeof value, "%g", *threshold);
+  return "<line class=\"threshold\" x1=\"" + number(Left) + "\" x2=\"" + number(Width - Right) + "\" y1=\"" +
+         number(y) + "\" y2=\"" + number(y) + "\" stroke=\"" + ThresholdColour +
+         "\" stroke-width=\"1.2\" stroke-dasharray=\"6 4\"/>\n" +
+         svg::text(Width - Right - 4, y - 4, 10, std::string("probably wrong above ") + value, "end", ThresholdColour);
+}
+
 // The mean of the values within `window` residues of each, as one line.
 std::string smoothed(const Panel& panel, const PanelGeometry& g, int window) {
   std::string path;
@@ -196,6 +209,7 @@ std::string profile_svg(const std::vector<ProfilePoint>& points, const ProfileOp
   const std::vector<std::string> caption =
       svg::wrapped(options.quantity + " per residue (light), smoothed over " + std::to_string(options.window) +
                        " residues (dark); the worst labelled" +
+                       (options.threshold ? "; dashed: above it probably wrong" : "") +
                        (any_hetero ? "; orange below the axis: next to a HETATM group not scored" : ""),
                    12, text_width);
   const std::vector<std::string> footer =
@@ -212,6 +226,7 @@ std::string profile_svg(const std::vector<ProfilePoint>& points, const ProfileOp
     out += "<g class=\"chain\" data-chain=\"" + svg::escaped(panel.chain) + "\">\n";
     out += frame_and_ticks(panel, g, options.quantity);
     out += bars(panel, g);
+    out += threshold_line(g, options.threshold);
     out += smoothed(panel, g, options.window);
     out += worst_labels(panel, g, options.worst);
     out += "</g>\n";

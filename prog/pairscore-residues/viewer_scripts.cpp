@@ -62,7 +62,7 @@ std::string comment(const std::string& text) {
 }  // namespace
 
 std::string pymol_script(const std::string& structure_path, double low, double high, const std::string& quantity,
-                         const std::string& provenance) {
+                         const std::string& provenance, std::optional<double> threshold) {
   std::string script;
   script += "# pairscore: the residues coloured by their " + comment(quantity) + ", blue " + shortest(low) +
             " through white to red " + shortest(high) + " (the B-factor column of the structure)\n";
@@ -78,7 +78,7 @@ std::string pymol_script(const std::string& structure_path, double low, double h
   // title that says what the colours are and which potential gave them.
   script += "python\n";
   script += "from pymol import cmd, cgo\n";
-  script += "def pairscore_legend(low, high, title, potential):\n";
+  script += "def pairscore_legend(low, high, title, potential, threshold=None):\n";
   script += "    view = cmd.get_view()\n";
   script += "    right, up = view[0:9:3], view[1:9:3]\n";
   script += "    lo, hi = cmd.get_extent(\"pairscore\")\n";
@@ -95,6 +95,10 @@ std::string pymol_script(const std::string& structure_path, double low, double h
   script += "    cmd.load_cgo(shape, \"pairscore_legend\")\n";
   script += "    for value, u in ((low, -0.6), ((low + high) / 2, 0), (high, 0.6)):\n";
   script += "        cmd.pseudoatom(\"pairscore_legend_text\", pos=at(1.42, u), label=\"%g\" % value)\n";
+  script += "    if threshold is not None and low < threshold < high:\n";
+  script += "        u = 1.2 * (threshold - low) / (high - low) - 0.6\n";
+  script += "        cmd.load_cgo([cgo.BEGIN, cgo.LINES, cgo.COLOR, 0, 0, 0, cgo.VERTEX] + at(1.1, u) + [cgo.VERTEX] + at(1.3, u) + [cgo.END], \"pairscore_legend_mark\")\n";
+  script += "        cmd.pseudoatom(\"pairscore_legend_text\", pos=at(1.42, u), label=\"%g: above, probably wrong\" % threshold)\n";
   script += "    cmd.pseudoatom(\"pairscore_legend_text\", pos=at(0.6, 1.2), label=title)\n";
   script += "    cmd.pseudoatom(\"pairscore_legend_source\", pos=at(0.6, 1.08), label=potential)\n";
   script += "    for name in (\"pairscore_legend_text\", \"pairscore_legend_source\"):\n";
@@ -104,18 +108,21 @@ std::string pymol_script(const std::string& structure_path, double low, double h
   script += "    cmd.set(\"label_size\", 10, \"pairscore_legend_source\")\n";
   script += "    cmd.zoom(\"pairscore or pairscore_legend*\", complete=1)\n";
   script += "pairscore_legend(" + shortest(low) + ", " + shortest(high) + ", " + python_string(quantity + " (pairscore)") +
-            ", " + python_string(provenance) + ")\n";
+            ", " + python_string(provenance) + (threshold ? ", " + shortest(*threshold) : std::string()) + ")\n";
   script += "python end\n";
   return script;
 }
 
 std::string chimerax_attributes(const std::vector<ResidueValue>& values, const std::string& attribute, double low,
                                 double high, const std::string& quantity, const std::string& provenance,
-                                int* left_out) {
+                                int* left_out, std::optional<double> threshold) {
   std::string text;
   text += "# pairscore: each residue's " + comment(quantity) + " as the attribute " + attribute + "; colour with\n";
   text += "#   color byattribute r:" + attribute + " palette " + shortest(low) + ",blue:" +
           shortest((low + high) / 2) + ",white:" + shortest(high) + ",red\n";
+  if (threshold)
+    text += "# above " + shortest(*threshold) + " a residue is probably wrong; select those with\n#   select ::" +
+            attribute + ">" + shortest(*threshold) + "\n";
   text += "# " + comment(provenance) + "\n";
   text += "attribute: " + attribute + "\n";
   text += "match mode: 1-to-1\n";

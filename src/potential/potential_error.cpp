@@ -17,6 +17,7 @@ std::string line_of(PotentialError::Problem problem, const std::string& path, co
     case Problem::BadForm: return "Error, bad form file " + path + ": " + header + "\n";
     case Problem::BadStatistics: return "Error, bad residue statistics " + path + ": " + header + "\n";
     case Problem::BadTermCounts: return "Error, bad term counts " + path + ": " + header + "\n";
+    case Problem::BadQuality: return "Error, bad quality file " + path + ": " + header + "\n";
     case Problem::BadCompile: return "Error, cannot compile " + path + ": " + header + "\n";
   }
   return path + "\n";

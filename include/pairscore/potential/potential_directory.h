@@ -17,8 +17,10 @@ constexpr std::string_view KindMapFileName = "amino.dat";
 constexpr std::string_view PairCountsFileName = "kivex.1";
 constexpr std::string_view FormFileName = "form.txt";
 constexpr std::string_view StatisticsFileName = "residue-stats.txt";
-// The tables derived from them, when compiled (pairscore-count --compile).
+// The tables derived from them, when compiled (pairscore-count --compile);
+// and how the residue quality is made (see quality_definition.h).
 constexpr std::string_view CompiledFileName = "compiled-potential.bin";
+constexpr std::string_view QualityFileName = "quality.txt";
 inline constexpr std::array<std::string_view, TermCount> TermFileNames = {"burial-counts.txt",
                                                                           "orientation-counts.txt", "local-counts.txt"};
 
@@ -52,10 +54,11 @@ class PotentialDirectory {
   std::string form() const { return file(FormFileName); }
   std::string statistics() const { return file(StatisticsFileName); }
   std::string compiled() const { return file(CompiledFileName); }
+  std::string quality() const { return file(QualityFileName); }
   std::string term_counts(Term term) const { return file(TermFileNames[term_index(term)]); }
   // Every file a potential may hold there, whether or not it is there.
   std::vector<std::string> files() const {
-    std::vector<std::string> all = {kind_map(), pair_counts(), form(), statistics()};
+    std::vector<std::string> all = {kind_map(), pair_counts(), form(), statistics(), compiled(), quality()};
     for (std::string_view term : TermFileNames) all.push_back(file(term));
     return all;
   }

@@ -16,6 +16,7 @@ struct PotentialError : std::runtime_error {
     BadStatistics, // a residue-statistics file that cannot be read, or is another potential's
     BadTermCounts, // a term's count file that cannot be read, or of another term or settings
     BadCompile,    // a potential that cannot be compiled
+    BadQuality,    // a quality definition that cannot be read
   };
 
   PotentialError(Problem problem, std::string path, std::string header = {});
@@ -28,7 +29,7 @@ struct PotentialError : std::runtime_error {
   Problem problem;
   std::string path;
   // BadHeader: the header line as it was read, with the newline that ended
-  // it; BadForm, BadStatistics, BadTermCounts, BadCompile: where and what is wrong.
+  // it; BadForm, BadStatistics, BadTermCounts, BadCompile, BadQuality: where and what is wrong.
   std::string header;
 };
 
