@@ -15,12 +15,14 @@
 #include "errors.h"
 #include "files.h"
 #include "loading.h"
+#include "quality.h"
 #include "results.h"
 #include "sparse.h"
 #include "pairscore/chemistry/residue_aliases.h"
 #include "pairscore/io/environment.h"
 #include "pairscore/potential/potential.h"
 #include "pairscore/potential/potential_form.h"
+#include "pairscore/scoring/residue_quality.h"
 #include "pairscore/scoring/scorer.h"
 #include "pairscore/scoring/table_row.h"
 #include "pairscore/structure/structure_reader.h"
@@ -160,6 +162,7 @@ PYBIND11_MODULE(pairscore, m) {
   add_exceptions(m);
   add_sparse_type(m);
   m.attr("__version__") = PAIRSCORE_VERSION;
+  m.attr("PROBABLY_WRONG_QUALITY") = ProbablyWrongQuality;
   m.attr("Scores") = make_scores_type();
   m.doc() =
       "Knowledge-based atom-pair potential for protein structures, the same as the pairscore program.\n\n"
@@ -284,6 +287,19 @@ PYBIND11_MODULE(pairscore, m) {
           "going half to each of its two residues (models=\"all\": per model, as score_file). With\n"
           "zscores=True each also has its z-score against its residue type (None for a residue not\n"
           "scored); ValueError when the potential has no residue statistics.")
+      .def(
+          "residue_quality",
+          [](const Potential& potential, const py::object& path, bool aliases, const std::string& models) {
+            return residue_quality_rows(potential, path_of(path), aliases, all_models(models));
+          },
+          py::arg("path"), py::arg("aliases") = false, py::arg("models") = "first",
+          "The quality of each residue of a structure file, as pairscore-residues gives it: a list\n"
+          "of (chain, residue number, insertion code, residue name, quality), the quality the mean\n"
+          "of the residue's z-scores with the potentials of the potential directory's quality.txt\n"
+          "(the classic and the ranking one for the shipped potentials), over it and 4 residues on\n"
+          "each side along its chain: 0 is native-like, above 0.75 (PROBABLY_WRONG_QUALITY)\n"
+          "probably wrong; None for a residue not scored. ValueError when a potential it is made\n"
+          "from has no residue statistics (or with symmetrize=False).")
       .def(
           "residue_energies",
           [](const Potential& potential, const Names& residue_names, const Names& atom_names,

@@ -13,6 +13,9 @@ Models = Literal["first", "all"]
 XYZ = numpy.typing.NDArray[numpy.float64]
 Residue = tuple[str, str, str, str, float]
 ResidueWithZ = tuple[str, str, str, str, float, float | None]
+ResidueQuality = tuple[str, str, str, str, float | None]
+
+PROBABLY_WRONG_QUALITY: float
 
 class FormatError(OSError, ValueError):
     """A damaged gzip stream, mmCIF that is not valid CIF, or CIF without its data_ line."""
@@ -81,6 +84,10 @@ class Potential:
                          zscores: bool = False) -> list[Any]:
         """(chain, residue number, insertion code, residue name, energy[, zscore]) for each residue of a file;
         models="all": a list of (model number, rows)."""
+    def residue_quality(self, path: Path, aliases: bool = False, models: Models = "first") -> list[Any]:
+        """(chain, residue number, insertion code, residue name, quality) for each residue of a file, the quality
+        made from the z-scores of the potentials of the directory's quality.txt; above PROBABLY_WRONG_QUALITY
+        probably wrong; models="all": a list of (model number, rows)."""
     @overload
     def residue_energies(self, residue_names: Sequence[str], atom_names: Sequence[str],
                          residue_index: Sequence[int], xyz: XYZ, chains: Sequence[str] | None = None,

@@ -538,6 +538,10 @@ int run_residues(ResidueOptions options) {
   const bool pair_energies = !options.pairs_path.empty() || !options.pair_map_path.empty() ||
                              !options.structure_path.empty();
   if (colouring) require_colour_values(options, statistics, quality, why_no_quality);
+  if (colouring && options.colour != Colour::Quality && quality && !quality->uses(potential))
+    std::fprintf(stderr,
+                 "pairscore-residues: warning: this potential's own residue values do not tell wrong regions from "
+                 "right ones (its quality.txt leaves them out); the quality colours by those that do\n");
   // The lists are read before the outputs are planned: one structure or several decides where they go.
   for (const std::string& list : shared.list_paths) read_list(list, options.structures);
   const OutputPaths paths = plan_outputs(options);

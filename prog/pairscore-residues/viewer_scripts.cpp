@@ -98,7 +98,8 @@ std::string pymol_script(const std::string& structure_path, double low, double h
   script += "    if threshold is not None and low < threshold < high:\n";
   script += "        u = 1.2 * (threshold - low) / (high - low) - 0.6\n";
   script += "        cmd.load_cgo([cgo.BEGIN, cgo.LINES, cgo.COLOR, 0, 0, 0, cgo.VERTEX] + at(1.1, u) + [cgo.VERTEX] + at(1.3, u) + [cgo.END], \"pairscore_legend_mark\")\n";
-  script += "        cmd.pseudoatom(\"pairscore_legend_text\", pos=at(1.42, u), label=\"%g: above, probably wrong\" % threshold)\n";
+  script += "        cmd.pseudoatom(\"pairscore_legend_text\", pos=at(1.42, u), label=\"%g\" % threshold)\n";
+  script += "        title += \"; above %g probably wrong\" % threshold\n";
   script += "    cmd.pseudoatom(\"pairscore_legend_text\", pos=at(0.6, 1.2), label=title)\n";
   script += "    cmd.pseudoatom(\"pairscore_legend_source\", pos=at(0.6, 1.08), label=potential)\n";
   script += "    for name in (\"pairscore_legend_text\", \"pairscore_legend_source\"):\n";

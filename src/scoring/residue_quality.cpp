@@ -17,6 +17,12 @@ QualityPotentials::QualityPotentials(const Potential& main, const PotentialDirec
   }
 }
 
+bool QualityPotentials::uses(const Potential& potential) const {
+  for (const Potential* used : potentials_)
+    if (used == &potential) return true;
+  return false;
+}
+
 bool QualityPotentials::available() const {
   for (const Potential* potential : potentials_)
     if (!potential->statistics()) return false;

@@ -12,11 +12,11 @@ cd "$2" || exit 1
 tab=$'\t'
 DATADIR=potential "$residues" close_contact.pdb missing.pdb >"$work/out" 2>"$work/err"
 check "an unreadable file: status 2 and the warning" test $? = 2 -a "$(cat "$work/err")" = "Warning, Fail to open file: missing.pdb"
-check "a header and one line per residue, z-scores - without statistics" test "$(cat "$work/out")" = "file${tab}chain${tab}residue${tab}insertion${tab}name${tab}energy${tab}zscore${tab}model${tab}near_het
-close_contact.pdb${tab}A${tab}1${tab}${tab}ALA${tab}-0.031007937155663967${tab}-${tab}1${tab}no
-close_contact.pdb${tab}A${tab}2${tab}${tab}GLY${tab}-0.03180882055312395${tab}-${tab}1${tab}no
-close_contact.pdb${tab}A${tab}3${tab}${tab}ALA${tab}-0.03512008301913738${tab}-${tab}1${tab}no
-close_contact.pdb${tab}A${tab}102${tab}${tab}HOH${tab}0${tab}-${tab}1${tab}no"
+check "a header and one line per residue, z-scores and quality - without statistics" test "$(cat "$work/out")" = "file${tab}chain${tab}residue${tab}insertion${tab}name${tab}energy${tab}zscore${tab}model${tab}near_het${tab}quality
+close_contact.pdb${tab}A${tab}1${tab}${tab}ALA${tab}-0.031007937155663967${tab}-${tab}1${tab}no${tab}-
+close_contact.pdb${tab}A${tab}2${tab}${tab}GLY${tab}-0.03180882055312395${tab}-${tab}1${tab}no${tab}-
+close_contact.pdb${tab}A${tab}3${tab}${tab}ALA${tab}-0.03512008301913738${tab}-${tab}1${tab}no${tab}-
+close_contact.pdb${tab}A${tab}102${tab}${tab}HOH${tab}0${tab}-${tab}1${tab}no${tab}-"
 DATADIR=potential "$residues" -o "$work/table" --nosym ala_gly.pdb
 check "-o writes the table; --nosym keeps the orders apart" test "$(tail -1 "$work/table" | cut -f6)" = 0.0014961165143176913
 check "--help" grep -q '^Usage: pairscore-residues' <("$residues" --help)

@@ -82,14 +82,16 @@ plot() {  # plot NAME [OPTIONS] FILE: the SVG, its PNG and the table
 }
 plot three $d/three_chains.pdb
 check "three chains: three panels, each with its lines, bars and worst residues" \
-  test "$("$python" "$work/check_plot.py" "$work/three.svg" "$work/three.png" "$work/three.tsv" zscore)" = "ok 3"
+  test "$("$python" "$work/check_plot.py" "$work/three.svg" "$work/three.png" "$work/three.tsv" quality)" = "ok 3"
 plot energy --energy $d/three_chains.pdb
 check "--energy plots the energies" \
   test "$("$python" "$work/check_plot.py" "$work/energy.svg" "$work/energy.png" "$work/energy.tsv" energy)" = "ok 3"
 check "--energy says so" grep -q ">energy per residue" "$work/energy.svg"
+check "the quality's probably-wrong line is drawn, and only for it" \
+  test "$(grep -c 'class="threshold"' "$work/three.svg")" = 3 -a "$(grep -c 'class="threshold"' "$work/energy.svg")" = 0
 plot nmr --models all $d/nmr_two_models.pdb
 check "every model read: the first plotted" \
-  test "$("$python" "$work/check_plot.py" "$work/nmr.svg" "$work/nmr.png" "$work/nmr.tsv" zscore)" = "ok 1"
+  test "$("$python" "$work/check_plot.py" "$work/nmr.svg" "$work/nmr.png" "$work/nmr.tsv" quality)" = "ok 1"
 mkdir "$work/plots"
 "$residues" --plot "$work/plots" $d/three_chains.pdb $d/formats/ala_gly.pdb.gz >/dev/null
 check "several inputs: a plot each in the folder" \

@@ -184,11 +184,15 @@ if not any(t.startswith("B_iso_or_equiv holds the ") for t in remark.get("text",
 print("\n".join(problems[:3]) if problems else "ok %d" % len(sites["Cartn_x"]))
 PY
 
-# PDB text: z-scores, energies, the first model or every one, and gzip.
+# PDB text: the quality, z-scores, energies, the first model or every one, and gzip.
 "$residues" --write-structure "$work/three.pdb" $d/three_chains.pdb >"$work/three.tsv"
-check "PDB: only columns 61-66 change, to the z-scores" \
-  test "$("$python" "$work/check_pdb.py" $d/three_chains.pdb "$work/three.pdb" "$work/three.tsv" zscore)" = "ok 944"
-check "PDB: the remark says what the column holds" grep -q "^REMARK   0 B-FACTOR COLUMN: the z-score" "$work/three.pdb"
+check "PDB: only columns 61-66 change, to the quality" \
+  test "$("$python" "$work/check_pdb.py" $d/three_chains.pdb "$work/three.pdb" "$work/three.tsv" quality)" = "ok 944"
+check "PDB: the remark says what the column holds" grep -q "^REMARK   0 B-FACTOR COLUMN: the quality" "$work/three.pdb"
+"$residues" --zscore --write-structure "$work/zscore.pdb" $d/three_chains.pdb >/dev/null
+check "PDB: --zscore writes the z-scores" \
+  test "$("$python" "$work/check_pdb.py" $d/three_chains.pdb "$work/zscore.pdb" "$work/three.tsv" zscore)" = "ok 944"
+check "PDB: --zscore says so" grep -q "^REMARK   0 B-FACTOR COLUMN: the z-score" "$work/zscore.pdb"
 "$residues" --energy --write-structure "$work/energy.pdb" $d/three_chains.pdb >/dev/null
 check "PDB: --energy writes the energies" \
   test "$("$python" "$work/check_pdb.py" $d/three_chains.pdb "$work/energy.pdb" "$work/three.tsv" energy)" = "ok 944"
@@ -197,16 +201,16 @@ check "PDB: --energy says so" grep -q "^REMARK   0 B-FACTOR COLUMN: the pair ene
 check "OUT ending in .gz is gzipped" cmp <(gzip -dc "$work/three.pdb.gz") "$work/three.pdb"
 "$residues" --write-structure "$work/close.pdb" $d/close_contact.pdb >"$work/close.tsv"
 check "PDB: HETATM and water records get 0" \
-  test "$("$python" "$work/check_pdb.py" $d/close_contact.pdb "$work/close.pdb" "$work/close.tsv" zscore)" = "ok 5"
+  test "$("$python" "$work/check_pdb.py" $d/close_contact.pdb "$work/close.pdb" "$work/close.tsv" quality)" = "ok 5"
 "$residues" --write-structure "$work/nmr.pdb" $d/nmr_two_models.pdb >"$work/nmr.tsv"
 check "PDB: the first model's records get their values, the other model's 0" \
-  test "$("$python" "$work/check_pdb.py" $d/nmr_two_models.pdb "$work/nmr.pdb" "$work/nmr.tsv" zscore)" = "ok 110"
+  test "$("$python" "$work/check_pdb.py" $d/nmr_two_models.pdb "$work/nmr.pdb" "$work/nmr.tsv" quality)" = "ok 110"
 "$residues" --models all --write-structure "$work/nmr_all.pdb" $d/nmr_two_models.pdb >"$work/nmr_all.tsv"
 check "PDB: --models all gives each model's records their own values" \
-  test "$("$python" "$work/check_pdb.py" $d/nmr_two_models.pdb "$work/nmr_all.pdb" "$work/nmr_all.tsv" zscore)" = "ok 110"
+  test "$("$python" "$work/check_pdb.py" $d/nmr_two_models.pdb "$work/nmr_all.pdb" "$work/nmr_all.tsv" quality)" = "ok 110"
 "$residues" --write-structure "$work/from_gz.pdb" $d/formats/ala_gly.pdb.gz >"$work/ala_gly.tsv"
 check "a gzipped input is written as plain text" \
-  test "$("$python" "$work/check_pdb.py" <(gzip -dc $d/formats/ala_gly.pdb.gz) "$work/from_gz.pdb" "$work/ala_gly.tsv" zscore)" = "ok 2"
+  test "$("$python" "$work/check_pdb.py" <(gzip -dc $d/formats/ala_gly.pdb.gz) "$work/from_gz.pdb" "$work/ala_gly.tsv" quality)" = "ok 2"
 
 # mmCIF: a model with quality metrics of its own and no B_iso_or_equiv, and
 # (when gemmi's writer is at hand) mmCIF forms of the PDB fixtures.
@@ -214,7 +218,7 @@ check "a gzipped input is written as plain text" \
 "$table" $d/formats/model_with_plddt.cif >"$work/plddt_totals.tsv"
 check "mmCIF: the column is added, the model's own metrics stay, pairscore's follow" \
   test "$("$python" "$work/check_mmcif.py" $d/formats/model_with_plddt.cif "$work/plddt.cif" "$work/plddt.tsv" \
-    "$work/plddt_totals.tsv" zscore "$work/plddt_pairs.tsv")" = "ok 51"
+    "$work/plddt_totals.tsv" quality "$work/plddt_pairs.tsv")" = "ok 51"
 if [[ $to_mmcif != none ]]; then
   # (Columns 73-80 of this fixture hold what gemmi would read as charges.)
   cut -c1-66 $d/three_chains.pdb >"$work/three_chains.pdb"
@@ -225,7 +229,7 @@ if [[ $to_mmcif != none ]]; then
   gzip -dc "$work/three_out.cif.gz" >"$work/three_out.cif"
   check "mmCIF (gzipped): B_iso_or_equiv and the quality tables, all else unchanged" \
     test "$("$python" "$work/check_mmcif.py" "$work/three.cif" "$work/three_out.cif" "$work/three_cif.tsv" \
-      "$work/three_totals.tsv" zscore "$work/three_pairs.tsv")" = "ok 944"
+      "$work/three_totals.tsv" quality "$work/three_pairs.tsv")" = "ok 944"
   cut -c1-66 $d/near_hetero.pdb >"$work/near_hetero.pdb"
   "$to_mmcif" "$work/near_hetero.pdb" "$work/near_hetero.cif"
   check "mmCIF: near_het as from the PDB text (a metal marks, a water does not)" \

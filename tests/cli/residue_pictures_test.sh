@@ -140,16 +140,19 @@ print("ok" if structure and len(legend) > 200 and not structure & legend else
       "structure %d, legend %d, both %d" % (len(structure), len(legend), len(structure & legend)))
 PY
 )" = ok
-check "the legend's title names the value and pairscore" grep -q 'residue z-score (pairscore)' "$work/colours.pml"
+check "the legend's title names the value and pairscore" grep -q 'residue quality (pairscore)' "$work/colours.pml"
+check "the legend marks the probably-wrong threshold" grep -q '^pairscore_legend(-2, 2, .*, 0.75)$' "$work/colours.pml"
 check "the script colours over --range and has a legend" \
   grep -q "^spectrum b, blue_white_red, pairscore, minimum=-2, maximum=2$" "$work/colours.pml"
 check "and says which potential" grep -q "${provenance//;/,}" "$work/colours.pml"
 
-# ChimeraX: a value for each residue scored, the table's z-score.
+# ChimeraX: a value for each residue scored, the table's quality, and the threshold named.
 check "ChimeraX: each residue's value, as the table has it" test "$(grep -P '^\t/' "$work/colours.defattr" | cut -f3 |
   "$python" -c 'import sys; print(sum(1 for _ in sys.stdin))')" = 127 -a \
   "$(grep -P '^\t/A:1\t' "$work/colours.defattr" | cut -f3)" = \
-  "$("$python" -c "print('%.6g' % float('$(awk -F'\t' '$3 == 1 {print $7}' "$work/native.tsv")'))")"
+  "$("$python" -c "print('%.6g' % float('$(awk -F'\t' '$3 == 1 {print $10}' "$work/native.tsv")'))")"
+check "ChimeraX: the command that selects the residues above the threshold" \
+  grep -q '^#   select ::pairscore_value>0.75$' "$work/colours.defattr"
 check "ChimeraX: the header of an attribute file" \
   test "$(grep -v '^#' "$work/colours.defattr" | head -3 | tr '\n' '|')" = "attribute: pairscore_value|match mode: 1-to-1|recipient: residues|"
 

@@ -154,6 +154,7 @@ def test_documented_and_typed():
     # The stubs parse, and name every public call of the module and of Potential.
     stubs = ast.parse(open(os.path.join(os.path.dirname(pairscore.__file__), "pairscore.pyi")).read())
     typed = {node.name for node in ast.walk(stubs) if isinstance(node, (ast.FunctionDef, ast.ClassDef))}
+    typed |= {node.target.id for node in ast.walk(stubs) if isinstance(node, ast.AnnAssign)}
     public = {name for name in dir(pairscore.Potential) if not name.startswith("_")}
     public |= {name for name in dir(pairscore) if not name.startswith("_") and name not in ("Path",)}
     assert public <= typed, public - typed
@@ -438,6 +439,13 @@ def test_residue_statistics_and_zscores_are_those_of_the_programs(potential):
     rows = potential.residue_energies(native, zscores=True)
     assert [(float(e), None if z == "-" else float(z)) for e, z in want] == [(r[4], r[5]) for r in rows]
     assert len(potential.residue_energies(native)[0]) == 5  # without zscores, as before
+    # The quality column, from this potential and the ranking one, whichever of them is asked.
+    want_quality = [None if row["quality"] == "-" else float(row["quality"])
+                    for row in csv.DictReader(out.splitlines(), delimiter="\t")]
+    ranking = pairscore.Potential(os.path.join(DATA, "ranking"))
+    for of in (potential, ranking):
+        assert [r[4] for r in of.residue_quality(native)] == want_quality
+    assert any(q is not None and q > pairscore.PROBABLY_WRONG_QUALITY for q in want_quality)
     row = pairscore.table([native], potential=potential)[0]
     a, b, c = stats["total"]
     n = row["residues_scored"]

@@ -30,6 +30,8 @@ class QualityPotentials {
   QualityPotentials(const Potential& main, const PotentialDirectory& directory, const Log& log = Log::quiet());
 
   const std::vector<const Potential*>& potentials() const { return potentials_; }
+  // Whether the quality is made from `potential`'s own z-scores.
+  bool uses(const Potential& potential) const;
   int window() const { return definition_.window; }
   // Whether every potential has residue statistics (without them there are no z-scores, and no quality).
   bool available() const;
