@@ -33,6 +33,9 @@
 // 3. A decoy set (--decoys DIR holding native.pdb and decoys), scored with
 //    the counts of the whole training set: the native's rank and Z-score.
 //
+// With --residues, only the per-residue measure of residue_measure.h: the
+// shipped potentials of --data DIR (default data) on the server models.
+//
 // A total is combined from its parts (the pair table's, and each term's with
 // weight 1, times the term's weight), which a potential whose weights are
 // folded into its single-precision tables gives to within the rounding of
@@ -56,6 +59,7 @@
 #include "training_inputs.h"
 #include "arguments.h"
 #include "form_option.h"
+#include "residue_measure.h"
 #include "server_models.h"
 #include "term_weights.h"
 #include "pairscore/io/file_bytes.h"
@@ -283,12 +287,16 @@ int main(int argc, char** argv) {
   int folds = 5, wanted_natives = 72, wanted_templates = 200, stride = 8;
   int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   std::vector<PotentialForm> forms;
+  bool residue_values = false;
+  std::string data_dir = "data";
   bench::Arguments arguments(argc, argv, "evaluate-potential");
   for (std::string arg; arguments.next(arg);) {
     auto value = [&] { return arguments.value(); };
     if (arg == "--train") train_dir = value();
     else if (arg == "--decoys") decoys_dir = value();
     else if (arg == "--models") models_dir = value();
+    else if (arg == "--residues") residue_values = true;
+    else if (arg == "--data") data_dir = value();
     else if (arg == "--kinds") kinds_path = value();
     else if (arg == "--folds") folds = arguments.number(2);
     else if (arg == "--natives") wanted_natives = arguments.number(1);
@@ -299,10 +307,12 @@ int main(int argc, char** argv) {
     else {
       std::fprintf(stderr,
                    "usage: evaluate-potential [--train DIR] [--models DIR] [--decoys DIR] [--kinds MAP] [--folds K]\n"
-                   "                          [--natives N] [--templates T] [--stride S] [--form S,D,L]... [--threads N]\n");
+                   "                          [--natives N] [--templates T] [--stride S] [--form S,D,L]... [--threads N]\n"
+                   "       evaluate-potential --residues [--models DIR] [--data DIR]\n");
       return 1;
     }
   }
+  if (residue_values) return bench::measure_residue_values(models_dir, data_dir);
   if (forms.empty()) forms = {PotentialForm{}, PotentialForm{3, 12, 1}};
   const std::optional<KindMapTable> kind_map = bench::training_kind_map("evaluate-potential", kinds_path, train_dir);
   if (!kind_map) return 1;
