@@ -49,18 +49,18 @@ const char* const Intro =
     "name, energy, zscore (against its residue type, when the potential has residue\n"
     "statistics), model, near_het (yes when an atom of the residue lies within 5 A of a\n"
     "HETATM group that is not scored: a ligand, a heme, a metal, but not a water),\n"
-    "quality (the mean of its z-scores with the potentials of the directory's\n"
-    "quality.txt, the classic and the ranking one for the shipped potentials, over it and\n"
-    "4 residues on each side along the chain: 0 is native-like, above 0.75 probably\n"
-    "wrong). Each pair's energy goes half to each of its two residues, so a structure's\n"
-    "residue energies add up to the total that pairscore prints.\n";
+    "quality (the mean of its z-scores with the potentials of the data directory's\n"
+    "quality.txt, the classic and the ranking one for the shipped potentials, over\n"
+    "it and 4 residues on each side along the chain: 0 is native-like, above 0.75\n"
+    "probably wrong). Each pair's energy goes half to each of its two residues, so a\n"
+    "structure's residue energies add up to the total that pairscore prints.\n";
 
 const char* const Outro =
-    "The data files amino.dat, kivex.1, form.txt and residue-stats.txt are read from\n"
-    "$DATADIR, else from the current directory. Structures: PDB text or mmCIF, plain or\n"
-    "gzipped. Exit status: 0 success, 1 bad options or data files, 2 some structure files\n"
-    "could not be read (they are skipped with a warning), 3 an output could not be\n"
-    "written.\n";
+    "The data files amino.dat, kivex.1, form.txt, residue-stats.txt and quality.txt\n"
+    "are read from $DATADIR, else from the current directory. Structures: PDB text or\n"
+    "mmCIF, plain or gzipped. Exit status: 0 success, 1 bad options or data files,\n"
+    "2 some structure files could not be read (they are skipped with a warning), 3 an\n"
+    "output could not be written.\n";
 
 enum {
   StructureOption = FirstToolOption,
@@ -88,14 +88,12 @@ const std::vector<OptionRow> Rows = {
     {EnergyOption, 0, "energy", nullptr,
      "the residue energies, not their quality, in the structure,\n"
      "the plot and the viewer files"},
-    {ZscoreOption, 0, "zscore", nullptr,
-     "the residue z-scores, not their quality, in the structure,\n"
-     "the plot and the viewer files"},
+    {ZscoreOption, 0, "zscore", nullptr, "the same with the residue z-scores"},
     {RangeOption, 0, "range", "LO,HI",
      "the values from LO to HI: the y-scale of every plot, the\n"
-     "colour range of the viewer files (default -2.5,2.5 for quality\n"
-     "and z-scores;\n"
-     "for energies the largest magnitude either side of 0)"},
+     "colour range of the viewer files (default -2.5,2.5 for the\n"
+     "quality and z-scores, for energies the largest magnitude\n"
+     "either side of 0)"},
     {PymolOption, 0, "pymol", "OUT.pml",
      "write a PyMOL script that loads the structure of\n"
      "--write-structure and colours it over the range, with a legend"},

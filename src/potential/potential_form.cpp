@@ -128,14 +128,9 @@ PotentialForm parse_form(std::string_view text, const std::string& path) {
     return PotentialError(PotentialError::Problem::BadForm, path,
                           "line " + std::to_string(lines.number()) + ": " + what);
   };
-  std::string_view line;
-  while (lines.next(line)) {
-    line = trimmed(line);
-    if (line.empty()) continue;
-    std::size_t gap = 0;
-    while (gap < line.size() && !is_space(line[gap])) ++gap;
-    const std::string key(line.substr(0, gap));
-    const std::string_view value = trimmed(line.substr(gap));
+  std::string_view key_text, value;
+  while (lines.next_setting(key_text, value)) {
+    const std::string key(key_text);
     if (!versioned) {
       double version = 0;
       if (key != FormSyntax) throw fail("not a form file (it must begin with \"pairscore-form 1\")");

@@ -19,13 +19,8 @@ QualityDefinition parse_quality_definition(std::string_view text, const std::str
   auto fail = [&](const std::string& what) {
     return PotentialError(PotentialError::Problem::BadQuality, path, "line " + std::to_string(lines.number()) + ": " + what);
   };
-  std::string_view line;
-  while (lines.next(line)) {
-    line = trimmed(line);
-    if (line.empty()) continue;
-    std::size_t gap = 0;
-    while (gap < line.size() && !is_space(line[gap])) ++gap;
-    const std::string_view key = line.substr(0, gap), value = trimmed(line.substr(gap));
+  std::string_view key, value;
+  while (lines.next_setting(key, value)) {
     if (!versioned) {
       if (key != "pairscore-quality" || value != "1")
         throw fail("not a quality file (it must begin with \"pairscore-quality 1\")");

@@ -29,12 +29,12 @@ check "the quick start scores the examples" grep -q '&& DATADIR=data ./build/pai
 check "and prints the totals the README shows" test "$(cat quick.out)" = \
   "$(readme_block "$source_dir/README.md" "It prints one total per file:")"
 
-# The ten residues most out of place: the highest z-scores first.
-recipe=$(readme_block "$source_dir/doc/tools.md" "The ten residues most out of place:")
-check "the residues recipe is in the README" grep -q '^pairscore-residues model.pdb' <<<"$recipe"
+# The ten residues most out of place: the highest quality values first.
+recipe=$(readme_block "$source_dir/doc/tools.md" "The ten residues most out of place, by their quality:")
+check "the residues recipe is in the guide" grep -q '^pairscore-residues model.pdb' <<<"$recipe"
 PATH=$build:$PATH DATADIR=data bash -c "$recipe" >worst 2>err
-highest=$(DATADIR=data build/pairscore-residues model.pdb | tail -n +2 | cut -f7 | grep -v '^-$' | sort -g | tail -1)
-check "it lists the highest z-score first" test "$(head -1 worst | cut -f7)" = "$highest" -a "$(wc -l <worst)" = 10
+highest=$(DATADIR=data build/pairscore-residues model.pdb | tail -n +2 | cut -f10 | grep -v '^-$' | sort -g | tail -1)
+check "it lists the highest quality first" test "$(head -1 worst | cut -f10)" = "$highest" -a "$(wc -l <worst)" = 10
 
 # The campaigns: a file with nothing to score among the models.
 mkdir models

@@ -3,6 +3,8 @@
 // without its comment: what the readers of form.txt and residue-stats.txt share.
 #include <string_view>
 
+#include "pairscore/io/number_parser.h"
+
 namespace pairscore {
 
 class CommentedLines {
@@ -19,6 +21,21 @@ class CommentedLines {
     ++number_;
     if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
     return true;
+  }
+  // The next line that holds anything, as its first word and the rest, each
+  // without the blanks around it; false after the last line.
+  bool next_setting(std::string_view& key, std::string_view& value) {
+    std::string_view line;
+    while (next(line)) {
+      line = trimmed(line);
+      if (line.empty()) continue;
+      std::size_t gap = 0;
+      while (gap < line.size() && !is_space(line[gap])) ++gap;
+      key = line.substr(0, gap);
+      value = trimmed(line.substr(gap));
+      return true;
+    }
+    return false;
   }
   // The number of the line last given, from 1.
   int number() const { return number_; }
