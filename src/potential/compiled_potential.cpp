@@ -167,7 +167,8 @@ CompiledPotential::CompiledPotential(CompiledPotential&& other) noexcept
 
 CompiledPotential CompiledPotential::open(const std::string& path, std::string& problem) {
   CompiledPotential table;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocking: a FIFO in a table's place is refused below, not waited on.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     problem = std::strerror(errno);
     return table;

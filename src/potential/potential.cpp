@@ -109,8 +109,17 @@ Potential Potential::load_files(const std::string& kinds_path, const std::string
     read_or_throw(terms_directory.term_counts(term), term_bytes[term_index(term)]);
     potential.term_files_.push_back(stamp_of(TermFileNames[term_index(term)], term_bytes[term_index(term)].view()));
   }
+  // The pair-count file is named as read at the same place whether its text or a table stands for it.
+  bool counts_named = false;
+  auto name_counts = [&] {
+    if (log.verbose() && !counts_named) log.write("reading file: %s\n", counts_path.c_str());
+    counts_named = true;
+  };
   const std::string compiled_path = terms_directory.compiled();
   if (compiled && compiled_potential_exists(compiled_path)) {
+    // A missing pair-count file stops the start-up as it does without a table.
+    if (!identity_of(counts_path)) potential.read_counts();
+    name_counts();
     std::string problem;
     const CompiledPotential table = CompiledPotential::open(compiled_path, problem);
     if (table.is_open()) {
@@ -122,7 +131,7 @@ Potential Potential::load_files(const std::string& kinds_path, const std::string
           bytes[k] = &term_bytes[static_cast<std::size_t>(t)];
           paths[k] = terms_directory.term_counts(static_cast<Term>(t));
         }
-      problem = potential.stale_source(table, paths, bytes, log);
+      problem = potential.stale_source(table, paths, bytes);
       if (problem.empty() && table.nkind() != potential.kinds_.nkind) problem = "made for another kind map";
       if (problem.empty() && table.read(pooled, potential.energies_, potential.term_tables_, problem)) {
         if (log.verbose()) log.write("energies: from the compiled table %s\n", compiled_path.c_str());
@@ -139,7 +148,8 @@ Potential Potential::load_files(const std::string& kinds_path, const std::string
       log.write("energies: from the text, not from the compiled table %s (%s)\n", compiled_path.c_str(),
                 problem.c_str());
   }
-  if (potential.counts_text_.size() == 0) potential.read_counts(log);
+  if (potential.counts_text_.size() == 0) potential.read_counts();
+  name_counts();
   potential.build_energies(pooled, log);
   log_term_files(potential.form_, terms_directory, log);
   TermCounts term_counts;
@@ -153,13 +163,10 @@ Potential Potential::load_files(const std::string& kinds_path, const std::string
   return potential;
 }
 
-void Potential::read_counts(const Log& log) {
-  read_or_throw(counts_name_, counts_text_);
-  if (log.verbose()) log.write("reading file: %s\n", counts_name_.c_str());
-}
+void Potential::read_counts() { read_or_throw(counts_name_, counts_text_); }
 
 std::string Potential::stale_source(const CompiledPotential& table, const std::array<std::string, SourceFileCount>& paths,
-                                    const std::array<const ByteBuffer*, SourceFileCount>& bytes, const Log& log) {
+                                    const std::array<const ByteBuffer*, SourceFileCount>& bytes) {
   for (std::size_t k = 0; k < SourceFileCount; ++k) {
     const SourceStamp& then = table.sources().files[k];
     const bool counts = static_cast<SourceFile>(k) == SourceFile::PairCounts;
@@ -171,7 +178,7 @@ std::string Potential::stale_source(const CompiledPotential& table, const std::a
     if (then.identity.known())
       if (const auto now = identity_of(paths[k]); now && now->first == then.identity && now->second == then.size)
         continue;
-    if (counts && counts_text_.size() == 0) read_counts(log);
+    if (counts && counts_text_.size() == 0) read_counts();
     const std::string_view text = counts ? counts_text_.view() : bytes[k]->view();
     const SourceStamp stamp = stamp_source(text);
     if (stamp.size != then.size || stamp.hash != then.hash) return "made from another " + role + " file";
@@ -249,7 +256,7 @@ void Potential::load_statistics(const std::string& path) {
 void Potential::rebuild(bool pooled) {
   // From a compiled table: the text is read now, and must be the one the table was made from.
   if (counts_text_.size() == 0) {
-    read_counts(Log::quiet());
+    read_counts();
     const SourceStamp& then = sources_->of(SourceFile::PairCounts);
     const SourceStamp now = stamp_source(counts_text_.view());
     if (now.size != then.size || now.hash != then.hash) {

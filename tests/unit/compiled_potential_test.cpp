@@ -151,6 +151,11 @@ TEST(CompiledPotential, IsPassedOverWhenStaleOrDamaged) {
     EXPECT_NE(log_text.find(reason), std::string::npos) << log_text;
     expect_same_tables(passed_over, stale, reason);
   }
+  // A FIFO in the table's place is passed over at once, not waited on.
+  fs::remove(table);
+  ASSERT_EQ(::mkfifo(table.c_str(), 0600), 0);
+  load(dir, true, &log_text);
+  EXPECT_NE(log_text.find("not a regular file"), std::string::npos) << log_text;
   fs::remove_all(dir);
   fs::remove_all(fresh_dir);
 }

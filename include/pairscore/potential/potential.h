@@ -90,12 +90,12 @@ class Potential {
   static Potential load_files(const std::string& kinds_path, const std::string& counts_path,
                               const std::string& form_path, const PotentialDirectory& terms_directory, bool pooled,
                               const Log& log, bool compiled);
-  void read_counts(const Log& log);
+  void read_counts();
   // Which of the files a compiled table was made from is not the one at its
   // path now (of `paths`; `bytes` those read already, none for a file that
   // is not there, the pair counts read only when needed), or "" for none.
   std::string stale_source(const CompiledPotential& table, const std::array<std::string, SourceFileCount>& paths,
-                           const std::array<const ByteBuffer*, SourceFileCount>& bytes, const Log& log);
+                           const std::array<const ByteBuffer*, SourceFileCount>& bytes);
   // The energies from the pair-count file's text in counts_text_, read for
   // the kind map already loaded; its diagnostics go to `log`.
   void build_energies(bool pooled, const Log& log);
