@@ -9,6 +9,7 @@
 #include "pairscore/potential/potential_error.h"
 #include "pairscore/potential/residue_terms.h"
 #include "pairscore/scoring/pair_counter.h"
+#include "pairscore/scoring/residue_quality.h"
 #include "pairscore/scoring/scorer.h"
 #include "pairscore/scoring/term_counter.h"
 #include "pairscore/structure/atom_arrays.h"
