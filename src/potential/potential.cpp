@@ -137,6 +137,7 @@ Potential Potential::load_files(const std::string& kinds_path, const std::string
         if (log.verbose()) log.write("energies: from the compiled table %s\n", compiled_path.c_str());
         log_term_files(potential.form_, terms_directory, log);
         potential.sources_ = table.sources();
+        potential.compiled_name_ = compiled_path;
         potential.compiled_counts_crc_ = table.counts_crc();
         potential.pooled_ = pooled;
         // Read while checking a stamp, the text is not kept: the table stands for it.
@@ -253,9 +254,32 @@ void Potential::load_statistics(const std::string& path) {
   statistics_ = std::move(statistics);
 }
 
+namespace {
+
+// Whether two tables were made from files of the same contents.
+bool same_sources(const SourceStamps& a, const SourceStamps& b) {
+  for (std::size_t k = 0; k < SourceFileCount; ++k)
+    if (a.files[k].present != b.files[k].present || a.files[k].size != b.files[k].size ||
+        a.files[k].hash != b.files[k].hash)
+      return false;
+  return true;
+}
+
+}  // namespace
+
 void Potential::rebuild(bool pooled) {
-  // From a compiled table: the text is read now, and must be the one the table was made from.
   if (counts_text_.size() == 0) {
+    // From a compiled table: its other pooling, while the table is still the one read at the start.
+    std::string problem;
+    const CompiledPotential table = CompiledPotential::open(compiled_name_, problem);
+    PairPotentialTable energies;
+    TermTables terms;
+    if (table.is_open() && same_sources(table.sources(), *sources_) && table.read(pooled, energies, terms, problem)) {
+      energies_ = std::move(energies);
+      pooled_ = pooled;
+      return;
+    }
+    // Else from the text, which must be the one the table was made from.
     read_counts();
     const SourceStamp& then = sources_->of(SourceFile::PairCounts);
     const SourceStamp now = stamp_source(counts_text_.view());

@@ -115,8 +115,15 @@ TEST(CompiledPotential, IsPassedOverWhenStaleOrDamaged) {
   std::this_thread::sleep_for(std::chrono::milliseconds(2100));
   Potential::compile(PotentialDirectory(dir), Log::quiet());
   std::string log_text;
-  load(dir, true, &log_text);
+  Potential started = load(dir, true, &log_text);
   ASSERT_TRUE(from_compiled(log_text)) << log_text;
+  // -nosym mid-run without the table: from the text, while it is the one the table was made from.
+  const std::string moved_table = table + ".moved";
+  fs::rename(table, moved_table);
+  Potential rebuilt = started;
+  rebuilt.rebuild(false);
+  expect_same_tables(rebuilt, load(dir, false), "rebuilt from the text");
+  fs::rename(moved_table, table);
 
   // One count changed, the size kept: the text's energies, said so.
   std::string text = read_file_bytes(counts).value();
@@ -126,6 +133,15 @@ TEST(CompiledPotential, IsPassedOverWhenStaleOrDamaged) {
     std::fstream file(counts, std::ios::in | std::ios::out | std::ios::binary);
     file.write(text.data(), static_cast<std::streamsize>(text.size()));
   }
+  // A run that began with the table cannot take its text any more for -nosym: it stops, named.
+  fs::rename(table, moved_table);
+  try {
+    started.rebuild(false);
+    ADD_FAILURE() << "rebuilt from a changed text";
+  } catch (const PotentialError& error) {
+    EXPECT_EQ(error.problem, PotentialError::Problem::BadCompile);
+  }
+  fs::rename(moved_table, table);
   const Potential stale = load(dir, true, &log_text);
   EXPECT_FALSE(from_compiled(log_text));
   EXPECT_NE(log_text.find("made from another pair counts file"), std::string::npos) << log_text;

@@ -113,6 +113,7 @@ class Potential {
   // From a compiled table: the files it was made from, the CRC-32 of the pair counts.
   std::optional<SourceStamps> sources_;
   std::optional<std::uint32_t> compiled_counts_crc_;
+  std::string compiled_name_;
 };
 
 // The pair-count file a potential's energies come from: "NAME CRC-32
