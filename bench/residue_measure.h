@@ -115,9 +115,14 @@ inline int measure_residue_values(const std::string& models_dir, const std::stri
     std::vector<double> native_totals;
     for (const Potential& potential : potentials) native_totals.push_back(scorer.score(native, potential));
     std::vector<std::vector<double>> model_totals(potentials.size());
+    ServerTarget read_models{target.name, target.native_path, {}};  // the models read, for the totals' figures
     for (const ServerModel& server_model : target.models) {
       Structure structure;
-      if (!reader.read_file(server_model.path, structure).ok()) continue;
+      if (!reader.read_file(server_model.path, structure).ok()) {
+        std::printf("  %s: cannot be read, left out\n", server_model.name.c_str());
+        continue;
+      }
+      read_models.models.push_back(server_model);
       ++models_read;
       if (const int unmatched = unmatched_residues(structure, native)) {
         ++unmatched_models;
@@ -135,8 +140,9 @@ inline int measure_residue_values(const std::string& models_dir, const std::stri
       model.quality = residue_quality(scorer, structure, quality, &potentials[0], &model.zscores[0]);
       for (std::size_t k = 0; k < kinds.size(); ++k) figures[k].add(kinds[k].second(structure, model), model);
     }
+    if (read_models.models.size() < 2) continue;
     for (std::size_t p = 0; p < potentials.size(); ++p) {
-      totals[p].push_back(figures_of(target, native_totals[p], model_totals[p]));
+      totals[p].push_back(figures_of(read_models, native_totals[p], model_totals[p]));
       double mean = 0, var = 0;
       for (double e : model_totals[p]) mean += e;
       mean /= static_cast<double>(model_totals[p].size());
