@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <tuple>
 
 #include "pairscore/io/content_hash.h"
 #include "pairscore/io/file_bytes.h"
@@ -140,8 +141,6 @@ Potential Potential::load_files(const std::string& kinds_path, const std::string
         potential.compiled_name_ = compiled_path;
         potential.compiled_counts_crc_ = table.counts_crc();
         potential.pooled_ = pooled;
-        // Read while checking a stamp, the text is not kept: the table stands for it.
-        potential.counts_text_.release();
         return potential;
       }
     }
@@ -179,10 +178,17 @@ std::string Potential::stale_source(const CompiledPotential& table, const std::a
     if (then.identity.known())
       if (const auto now = identity_of(paths[k]); now && now->first == then.identity && now->second == then.size)
         continue;
-    if (counts && counts_text_.size() == 0) read_counts();
-    const std::string_view text = counts ? counts_text_.view() : bytes[k]->view();
-    const SourceStamp stamp = stamp_source(text);
-    if (stamp.size != then.size || stamp.hash != then.hash) return "made from another " + role + " file";
+    std::uint64_t size = 0, hash = 0;
+    if (counts) {
+      // Hashed as it is read, not held: the table will stand for it.
+      const auto hashed = file_content_hash(paths[k]);
+      if (!hashed) read_counts();  // stops as the text's reading would
+      std::tie(size, hash) = hashed ? *hashed : std::pair(std::uint64_t{0}, std::uint64_t{0});
+    } else {
+      const SourceStamp stamp = stamp_source(bytes[k]->view());
+      size = stamp.size, hash = stamp.hash;
+    }
+    if (size != then.size || hash != then.hash) return "made from another " + role + " file";
   }
   return {};
 }

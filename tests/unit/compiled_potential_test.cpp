@@ -9,6 +9,7 @@
 #include <fstream>
 #include <thread>
 
+#include "pairscore/io/content_hash.h"
 #include "pairscore/potential/potential.h"
 #include "pairscore/potential/potential_error.h"
 #include "pairscore/scoring/pair_counter.h"
@@ -81,6 +82,26 @@ void expect_same_tables(const Potential& compiled, const Potential& text, const 
   EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << what << ": " << a << " against " << b;
   EXPECT_EQ(compiled.counts_crc(), text.counts_crc()) << what;
   EXPECT_EQ(compiled.counts_size(), text.counts_size()) << what;
+}
+
+// The stamps' hash: the same value on every processor (a table made on one
+// serves another of the same byte order), and the same in pieces as whole.
+TEST(ContentHash, IsFixedAndTheSameInPieces) {
+  std::string text;
+  for (int k = 0; k < 1000; ++k) text += static_cast<char>(k * 7 + k / 13);
+  EXPECT_EQ(content_hash(""), 0xef46db3751d8e999ULL);
+  EXPECT_EQ(content_hash("abc"), 0x44bc2cf5ad770999ULL);
+  EXPECT_EQ(content_hash(text), 0xcae86109f50def4cULL);
+  for (std::size_t cut : {1u, 7u, 31u, 32u, 33u, 64u, 500u, 999u}) {
+    ContentHasher pieces;
+    for (std::size_t at = 0; at < text.size(); at += cut) pieces.update(std::string_view(text).substr(at, cut));
+    EXPECT_EQ(pieces.digest(), content_hash(text)) << "pieces of " << cut;
+  }
+  const std::string path = testing::scratch_path("hashed");
+  std::ofstream(path, std::ios::binary) << text;
+  EXPECT_EQ(file_content_hash(path), std::pair(std::uint64_t{1000}, content_hash(text)));
+  fs::remove(path);
+  EXPECT_EQ(file_content_hash(path), std::nullopt);
 }
 
 TEST(CompiledPotential, GivesTheTextsTablesBitForBit) {
