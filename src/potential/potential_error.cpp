@@ -18,7 +18,7 @@ std::string line_of(PotentialError::Problem problem, const std::string& path, co
     case Problem::BadStatistics: return "Error, bad residue statistics " + path + ": " + header + "\n";
     case Problem::BadTermCounts: return "Error, bad term counts " + path + ": " + header + "\n";
     case Problem::BadQuality: return "Error, bad quality file " + path + ": " + header + "\n";
-    case Problem::BadCompile: return "Error, cannot compile " + path + ": " + header + "\n";
+    case Problem::BadCompile: return "Error, compiled potential of " + path + ": " + header + "\n";
   }
   return path + "\n";
 }
