@@ -1,7 +1,6 @@
 #pragma once
 // How right each residue of a model is: its CA-lDDT against the native
 // structure, the residues matched by their number and insertion code.
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -74,29 +73,6 @@ inline int unmatched_residues(const Structure& model, const Structure& native) {
     unmatched += found == names.end() || found->second != model.residue_name[r];
   }
   return unmatched;
-}
-
-// The area under the ROC curve of `score` telling the cases marked `positive`
-// from the others (higher scores for positives: 1), ties counted a half;
-// none without both kinds.
-inline std::optional<double> roc_auc(const std::vector<double>& score, const std::vector<bool>& positive) {
-  std::vector<std::size_t> order(score.size());
-  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return score[a] < score[b]; });
-  double rank_sum = 0;
-  std::size_t positives = 0;
-  for (std::size_t k = 0; k < order.size();) {
-    std::size_t end = k;
-    while (end + 1 < order.size() && score[order[end + 1]] == score[order[k]]) ++end;
-    const double rank = 0.5 * static_cast<double>(k + end) + 1;
-    for (std::size_t q = k; q <= end; ++q)
-      if (positive[order[q]]) rank_sum += rank, ++positives;
-    k = end + 1;
-  }
-  const std::size_t negatives = score.size() - positives;
-  if (positives == 0 || negatives == 0) return std::nullopt;
-  const double p = static_cast<double>(positives), n = static_cast<double>(negatives);
-  return (rank_sum - p * (p + 1) / 2) / (p * n);
 }
 
 }  // namespace pairscore::bench

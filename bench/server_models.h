@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <numeric>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -82,6 +83,19 @@ inline double pearson(const std::vector<double>& a, const std::vector<double>& b
 
 inline double spearman(const std::vector<double>& a, const std::vector<double>& b) {
   return pearson(ranks_of(a), ranks_of(b));
+}
+
+// The area under the ROC curve of `score` telling the cases marked `positive`
+// from the others (higher scores for positives: 1), ties counted a half;
+// none without both kinds: the rank-sum form, on ranks_of's ranks.
+inline std::optional<double> roc_auc(const std::vector<double>& score, const std::vector<bool>& positive) {
+  const std::vector<double> ranks = ranks_of(score);
+  double rank_sum = 0, positives = 0;
+  for (std::size_t k = 0; k < ranks.size(); ++k)
+    if (positive[k]) rank_sum += ranks[k], ++positives;
+  const double negatives = static_cast<double>(ranks.size()) - positives;
+  if (positives == 0 || negatives == 0) return std::nullopt;
+  return (rank_sum - positives * (positives + 1) / 2) / (positives * negatives);
 }
 
 // How an energy ranks one target's models and its native.

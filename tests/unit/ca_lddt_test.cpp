@@ -2,6 +2,7 @@
 // itself is right everywhere, and a model with one region moved is wrong
 // there and right far from it.
 #include "ca_lddt.h"
+#include "server_models.h"
 #include "test_structures.h"
 #include "test_support.h"
 
