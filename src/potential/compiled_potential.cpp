@@ -87,11 +87,6 @@ bool read_all(int fd, void* into, std::size_t size, off_t at) {
 
 SourceStamp stamp_source(std::string_view bytes) { return {true, bytes.size(), content_hash(bytes), {}}; }
 
-bool compiled_potential_exists(const std::string& path) {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0;
-}
-
 std::optional<std::pair<FileIdentity, std::uint64_t>> identity_of(const std::string& path) {
   struct stat info;
   if (::stat(path.c_str(), &info) != 0) return std::nullopt;

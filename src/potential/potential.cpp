@@ -117,7 +117,7 @@ Potential Potential::load_files(const std::string& kinds_path, const std::string
     counts_named = true;
   };
   const std::string compiled_path = terms_directory.compiled();
-  if (compiled && compiled_potential_exists(compiled_path)) {
+  if (compiled && file_exists(compiled_path)) {
     // A missing pair-count file stops the start-up as it does without a table.
     if (!identity_of(counts_path)) potential.read_counts();
     name_counts();

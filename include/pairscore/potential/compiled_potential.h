@@ -68,9 +68,6 @@ struct CompiledTables {
 void write_compiled_potential(const std::string& path, const SourceStamps& sources, std::uint32_t counts_crc,
                               const CompiledTables& tables);
 
-// Whether there is a file at `path` (a compiled table to check, or not).
-bool compiled_potential_exists(const std::string& path);
-
 // A compiled table as found on disk, its header read and checked against
 // this library; the tables are read only when asked for.
 class CompiledPotential {
