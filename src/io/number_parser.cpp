@@ -220,6 +220,17 @@ bool parse_decimal_field(const char* p, double& value) {
   return true;
 }
 
+bool parse_three_decimal_fields(const char* p, double values[3]) {
+#if PAIRSCORE_X86_KERNELS
+  if (use_kernels(KernelSet::Avx2) && avx2_point_three_fields(p, values)) return true;
+#endif
+  double parsed[3];
+  for (int k = 0; k < 3; ++k)
+    if (!parse_decimal_field(p + 8 * k, parsed[k])) return false;
+  for (int k = 0; k < 3; ++k) values[k] = parsed[k];
+  return true;
+}
+
 const char* parse_double(const char* p, const char* end, double& value) {
   const char* start = p;
   while (p < end && is_space(*p)) ++p;

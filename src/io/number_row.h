@@ -22,6 +22,12 @@ void classify_64_bytes_bytewise(const char* p, std::uint64_t& white, std::uint64
 void classify_64_bytes(const char* p, std::uint64_t& white, std::uint64_t& digits);
 
 #if PAIRSCORE_X86_KERNELS
+// parse_three_decimal_fields for three fields of the shape "%8.3f" writes
+// (blanks, at most one minus sign right before the digits, one to four digits,
+// the point in the field's fifth byte, three digits), all three at once; false,
+// leaving `values` unchanged, when any field has another shape.
+bool avx2_point_three_fields(const char* p, double values[3]);
+
 // The whole numbers of the next 64 bytes at p (fewer at the end of the text),
 // when they are only digits and white space, eight numbers at a time. Returns
 // the bytes read (the block, or up to the start of a number that may go on

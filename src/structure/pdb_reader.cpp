@@ -60,6 +60,7 @@ bool read_field(std::string_view field, double& value) {
 bool read_coordinate_fields(std::string_view line, std::array<double, 3>& xyz) {
   constexpr std::size_t FieldLength = 8, LastColumn = CoordinateColumn + 3 * FieldLength;
   if (line.size() < LastColumn || line[LastColumn - 1] == '\n') return false;
+  if (parse_three_decimal_fields(line.data() + CoordinateColumn, xyz.data())) return true;
   std::array<double, 3> fields;
   for (std::size_t k = 0; k < 3; ++k)
     if (!read_field(line.substr(CoordinateColumn + k * FieldLength, FieldLength), fields[k])) return false;

@@ -119,6 +119,66 @@ TEST(ParseFixedDecimal, ReadsWholeFieldsExactlyAsStrtod) {
   }
 }
 
+// Three coordinate fields at once: the values of parse_decimal_field for each,
+// or false with nothing written when any field is not of its shapes; and the
+// AVX2 reader of "%8.3f" fields, where the processor has it, takes every field
+// of that shape and gives the same bits.
+TEST(ParseThreeDecimalFields, AreParseDecimalFieldThreeTimes) {
+  std::mt19937_64 random(12);
+  const char alphabet[] = "    0123456789.--+\t";
+  auto random_field = [&] {
+    char field[16];
+    switch (random() % 4) {
+      case 0: {
+        std::string text(8, ' ');
+        for (char& ch : text) ch = alphabet[random() % (sizeof alphabet - 1)];
+        if (random() % 2) text[4] = '.';
+        return text;
+      }
+      case 1: std::snprintf(field, sizeof field, "%8.1f", (static_cast<double>(random() % 2000000) - 1000000) / 100.0); break;
+      default: std::snprintf(field, sizeof field, "%8.3f", (static_cast<double>(random() % 20000000) - 10000000) / 1000.0);
+    }
+    return std::string(field).substr(0, 8) + std::string(8 - std::min<std::size_t>(8, std::strlen(field)), ' ');
+  };
+  const bool avx2 = PAIRSCORE_X86_KERNELS && __builtin_cpu_supports("avx2");
+  const char* const edges[] = {"  -0.000", "   0.000", "9999.999", "-999.999", " -12.3 5", "  12.3-5", "-  1.234", "   -.123"};
+  int fast_taken = 0, point_three = 0;
+  for (int n = 0; n < 200000; ++n) {
+    std::string text;
+    for (int k = 0; k < 3; ++k) text += n < 8 ? std::string(edges[n]) : random_field();
+    double expected[3], each = 0;
+    bool all = true;
+    for (int k = 0; k < 3; ++k) all = all && parse_decimal_field(text.data() + 8 * k, expected[k]);
+    double values[3] = {7, 7, 7};
+    ASSERT_EQ(parse_three_decimal_fields(text.data(), values), all) << "'" << text << "'";
+    for (int k = 0; k < 3; ++k)
+      ASSERT_EQ(std::memcmp(&values[k], all ? &expected[k] : &(each = 7), sizeof(double)), 0) << "'" << text << "'";
+#if PAIRSCORE_X86_KERNELS
+    if (!avx2) continue;
+    bool shaped = true;
+    for (int k = 0; k < 3; ++k) {
+      char printed[16];
+      shaped = shaped && all && std::snprintf(printed, sizeof printed, "%8.3f", expected[k]) == 8 &&
+               text.compare(8 * k, 8, printed) == 0;
+    }
+    double fast[3] = {7, 7, 7};
+    const bool taken = avx2_point_three_fields(text.data(), fast);
+    point_three += shaped;
+    fast_taken += taken;
+    if (shaped) {
+      ASSERT_TRUE(taken) << "'" << text << "'";
+    }
+    if (!taken) continue;
+    ASSERT_TRUE(all) << "'" << text << "'";
+    for (int k = 0; k < 3; ++k) ASSERT_EQ(std::memcmp(&fast[k], &expected[k], sizeof(double)), 0) << "'" << text << "'";
+#endif
+  }
+  if (avx2) {
+    EXPECT_GT(point_three, 1000);
+  }
+  EXPECT_GE(fast_taken, point_three);
+}
+
 // Runs of digits as long as the 64 bytes read at a time, or longer: one number
 // each, read by the general parser.
 TEST(ParseNumberRow, RunsOfDigitsLongerThanABlock) {

@@ -42,6 +42,13 @@ const char* parse_fixed_decimal(const char* p, const char* end, double& value);
 // shape. The value is the one strtod gives for the field.
 bool parse_decimal_field(const char* p, double& value);
 
+// The three fields of eight bytes at p (all 24 readable) by parse_decimal_field,
+// the same values, with the usual shape of a coordinate field (at most four
+// digits, an optional minus sign and blanks before the point in its fifth byte,
+// three digits after it) read without a call for each; false, with `values`
+// unchanged, when any field is of no shape parse_decimal_field reads.
+bool parse_three_decimal_fields(const char* p, double values[3]);
+
 // Reads numbers from [p, end) one after another by the rules of parse_double
 // until one cannot be read; stores the first `capacity` of them in `out`, one
 // every `stride` doubles, and returns how many were read, counting at most
