@@ -2,25 +2,72 @@
 
 #include "pairscore/chemistry/residue_aliases.h"
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
 namespace pairscore {
 
-int find_residue(std::string_view residue_name) {
+namespace {
+
+// A name of at most four characters as one number: its bytes and its length,
+// so that two names are equal exactly when their numbers are.
+constexpr std::uint64_t name_key(std::string_view name) {
+  std::uint64_t key = std::uint64_t{name.size()} << 32;
+  for (std::size_t k = 0; k < name.size(); ++k) key |= std::uint64_t{static_cast<unsigned char>(name[k])} << (8 * k);
+  return key;
+}
+constexpr std::size_t LongestKeyName = 4;
+
+struct NameKeys {
+  std::array<std::uint64_t, ResidueCount> residues{};
+  std::array<std::array<std::uint64_t, MaxResidueAtoms>, ResidueCount> atoms{};
+};
+
+constexpr NameKeys name_keys() {
+  NameKeys keys;
+  for (const ResidueEntry& residue : ResidueTable) {
+    keys.residues[static_cast<std::size_t>(residue.index)] = name_key(residue.name);
+    for (int k = 0; k < residue.atom_count; ++k)
+      keys.atoms[static_cast<std::size_t>(residue.index)][static_cast<std::size_t>(k)] = name_key(residue.atom(k).name);
+  }
+  return keys;
+}
+constexpr NameKeys Keys = name_keys();
+
+constexpr bool names_fit_keys() {
+  for (const ResidueEntry& residue : ResidueTable) {
+    if (residue.name.size() > LongestKeyName) return false;
+    for (const ResidueAtom& atom : residue)
+      if (atom.name.size() > LongestKeyName) return false;
+  }
   for (const ResidueAlias& histidine : HistidineNames)
-    if (residue_name == histidine.name) residue_name = histidine.standard;
+    if (histidine.name.size() > LongestKeyName) return false;
+  return true;
+}
+static_assert(names_fit_keys(), "every name compared by key fits in one");
+
+}  // namespace
+
+// Names compared as numbers: no name of more than four characters is in the
+// table, and a library call per comparison would cost more than the search.
+int find_residue(std::string_view residue_name) {
+  if (residue_name.size() > LongestKeyName) return -1;
+  std::uint64_t key = name_key(residue_name);
+  for (const ResidueAlias& histidine : HistidineNames)
+    if (key == name_key(histidine.name)) key = name_key(histidine.standard);
   for (int i = 0; i < ResidueCount; ++i)
-    if (residue_name == ResidueNames[static_cast<std::size_t>(i)]) return i;
+    if (key == Keys.residues[static_cast<std::size_t>(i)]) return i;
   return -1;
 }
 
 AtomType find_atom_type(int residue_index, std::string_view atom_name) {
-  // Names of a few letters, compared in line: a library call per comparison
-  // costs more than the comparison.
-  for (const ResidueAtom& atom : ResidueTable[static_cast<std::size_t>(residue_index)]) {
-    if (atom.name.size() != atom_name.size()) continue;
-    std::size_t k = 0;
-    while (k < atom_name.size() && atom.name[k] == atom_name[k]) ++k;
-    if (k == atom_name.size()) return atom.type;
-  }
+  if (atom_name.size() > LongestKeyName) return -1;
+  const std::uint64_t key = name_key(atom_name);
+  const ResidueEntry& residue = ResidueTable[static_cast<std::size_t>(residue_index)];
+  const auto& keys = Keys.atoms[static_cast<std::size_t>(residue_index)];
+  for (int k = 0; k < residue.atom_count; ++k)
+    if (keys[static_cast<std::size_t>(k)] == key) return residue.atom(k).type;
   return -1;
 }
 
