@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -122,6 +123,12 @@ ReadProblem read_pdb_text(std::string_view bytes, Structure& structure, const Re
   for (int ordinal = 1;; ++ordinal) {
     // One model: the lines up to its ENDMDL, or to the end of the text.
     structure.clear();
+    // An atom line with its coordinates in their columns takes at least 55
+    // bytes: room for as many as the rest of the text holds, up to a size
+    // where growing costs little beside the work on the atoms.
+    constexpr std::size_t ShortestAtomLine = 55, MostAtomsReserved = 200000;
+    const std::size_t atoms_at_most = std::min(MostAtomsReserved, (bytes.size() - lines.offset(bytes)) / ShortestAtomLine + 1);
+    structure.reserve(static_cast<int>(atoms_at_most), static_cast<int>(atoms_at_most / 4 + 1));
     structure.file_models = file_models;
     structure.model_number = previous_number + 1;
     std::string_view previous_key;

@@ -1,5 +1,7 @@
 #include "pairscore/structure/structure.h"
 
+#include <algorithm>
+
 namespace pairscore {
 
 bool is_water(std::string_view name) {
@@ -43,11 +45,20 @@ void Structure::clear() {
   aliased_residues = 0;
   file_models = 0;
   records.clear();
-  atom_residue.reserve(MaxAtoms);
-  atom_type.reserve(MaxAtoms);
-  atom_name.reserve(MaxAtoms);
-  atom_xyz.reserve(MaxAtoms);
-  residue_name.reserve(MaxResidues);
+  reserve(MaxAtoms, MaxResidues);
+}
+
+void Structure::reserve(int atoms, int residues) {
+  const auto atom_room = static_cast<std::size_t>(std::max(atoms, 0));
+  const auto residue_room = static_cast<std::size_t>(std::max(residues, 0));
+  atom_residue.reserve(atom_room);
+  atom_type.reserve(atom_room);
+  atom_name.reserve(atom_room);
+  atom_xyz.reserve(atom_room);
+  residue_name.reserve(residue_room);
+  residue_chain.reserve(residue_room);
+  residue_number.reserve(residue_room);
+  residue_insertion.reserve(residue_room);
 }
 
 void Structure::add_residue(std::string_view name, std::string_view chain, std::string_view number,

@@ -27,6 +27,9 @@ class LinePieces {
     return true;
   }
 
+  // How many bytes have been read.
+  std::size_t offset(std::string_view data) const { return static_cast<std::size_t>(pos_ - data.data()); }
+
   // Whether every byte has been read.
   bool at_end() const { return pos_ == end_; }
 

@@ -65,6 +65,10 @@ struct Structure {
   std::vector<Record> records;
 
   void clear();
+  // Room for `atoms` atoms and `residues` residues, as a reader that knows
+  // about how many are coming asks for: the arrays then grow once instead of
+  // by doubling, and no memory is filled twice.
+  void reserve(int atoms, int residues);
   void add_residue(std::string_view name, std::string_view chain = {}, std::string_view number = {},
                    std::string_view insertion = {});
   void add_atom(AtomType type, std::string_view name, const std::array<double, 3>& xyz);
