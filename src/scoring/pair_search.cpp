@@ -12,6 +12,10 @@ void PairSearch::prepare(const Structure& structure, const PairRule& rule, const
   x_.clear();
   y_.clear();
   z_.clear();
+  // Grown once, not by doubling: a fresh process takes every page it fills.
+  const auto room = static_cast<std::size_t>(structure.natoms) + KernelPadding;
+  for (std::vector<int>* v : {&original_, &tag_, &residue_}) v->reserve(room);
+  for (std::vector<double>* v : {&x_, &y_, &z_}) v->reserve(room);
   for (int a = 0; a < structure.natoms; ++a) {
     const auto& xyz = structure.atom_xyz[a];
     if (!(std::isfinite(xyz[0]) && std::isfinite(xyz[1]) && std::isfinite(xyz[2]))) continue;
@@ -72,10 +76,11 @@ void PairSearch::prepare(const Structure& structure, const PairRule& rule, const
       if (gap_squared(super_boxes_[s], super_boxes_[t]) < cutoff_squared_) near_super_.push_back(t);
     near_super_first_.push_back(static_cast<int>(near_super_.size()));
   }
-  hit_atom_.resize(n + 16);
-  hit_d2_.resize(n + 16);
-  hit_d_.resize(n + 16);
-  hit_bin_.resize(n + 16);
+  const auto hit_room = static_cast<std::size_t>(n) + 16;
+  hit_atom_.ensure(hit_room);
+  hit_d2_.ensure(hit_room);
+  hit_d_.ensure(hit_room);
+  hit_bin_.ensure(hit_room);
 }
 
 PairSearch::Box PairSearch::box_of(const std::vector<Box>& boxes, int first, int last) {

@@ -2,6 +2,8 @@
 // The search for the pairs that a scorer adds up. (Internal to the library.)
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "io/processor.h"
@@ -114,8 +116,26 @@ class PairSearch {
   std::vector<int> near_super_first_, near_super_;  // superblocks near each, by superblock
   std::vector<int> near_blocks_;
   std::vector<int> run_lo_, run_hi_;
-  std::vector<int> hit_atom_, hit_bin_;
-  std::vector<double> hit_d2_, hit_d_;
+  // Room for the hits of one atom, never filled beforehand: an atom has far
+  // fewer partners than the structure has atoms, and a page that is never
+  // written is never taken.
+  template <typename T>
+  class HitBuffer {
+   public:
+    void ensure(std::size_t count) {
+      if (count > capacity_) {
+        values_.reset(new T[count]);
+        capacity_ = count;
+      }
+    }
+    T* data() { return values_.get(); }
+
+   private:
+    std::unique_ptr<T[]> values_;
+    std::size_t capacity_ = 0;
+  };
+  HitBuffer<int> hit_atom_, hit_bin_;
+  HitBuffer<double> hit_d2_, hit_d_;
   PairSearchKernels kernels_;
 };
 
