@@ -21,18 +21,21 @@ class ResidueTyper {
   bool begin_residue(std::string_view residue_name) {
     name_.assign(residue_name);
     const int standard = find_residue(residue_name);
-    index_ = find_residue_or_alias(residue_name, aliases_);
+    index_ = standard >= 0 || !aliases_ ? standard : find_residue_or_alias(residue_name, aliases_);
     aliased_ = standard < 0 && index_ >= 0;
     aliased_residues_ += aliased_;
     return aliased_;
   }
-  AtomType type(std::string_view atom_name) {
+  AtomType type(std::string_view atom_name) { return type(atom_name, name_key(atom_name)); }
+  // The same with the key of the name, name_key(atom_name), found already.
+  AtomType type(std::string_view atom_name, NameKey key) {
     const std::string_view standard = aliases_ ? standard_atom_name_of(name_, atom_name) : atom_name;
-    const AtomType type = index_ < 0 ? -1 : find_atom_type(index_, standard);
+    if (standard.data() != atom_name.data()) key = name_key(standard);
+    const AtomType type = index_ < 0 ? -1 : find_atom_type_by_key(index_, key);
     if (type < 0 && log_.verbose()) lookup_atom_type(name_, standard, log_);  // for its report
     // A standard residue with an atom of an alias's name (ILE CD) is read
     // through an alias too.
-    if (type >= 0 && !aliased_ && standard != atom_name) {
+    if (type >= 0 && aliases_ && !aliased_ && standard != atom_name) {
       aliased_ = true;
       ++aliased_residues_;
     }

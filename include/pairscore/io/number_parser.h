@@ -5,8 +5,9 @@
 namespace pairscore {
 
 // True for the bytes the C library's isspace accepts in the "C" locale.
+// (\t \n \v \f \r are the five bytes from 9 on.)
 inline bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+  return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
 }
 
 // The text without the white space (is_space) at either end.
