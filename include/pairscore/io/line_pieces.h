@@ -4,6 +4,10 @@
 
 namespace pairscore {
 
+// The position of the first newline or NUL among the n bytes at p, or n: with
+// the processor's vector instructions, 32 or 16 bytes at a time.
+std::size_t find_newline_or_nul(const char* p, std::size_t n);
+
 // Reads a text buffer the way a fixed line buffer of `buffer_size` bytes does:
 // each piece holds at most buffer_size - 1 bytes and ends after a newline, which
 // stays part of it, so a longer physical line comes in several pieces. The text
@@ -19,10 +23,17 @@ class LinePieces {
     std::size_t limit = buffer_size - 1;
     std::size_t left = static_cast<std::size_t>(end_ - pos_);
     if (left < limit) limit = left;
-    const char* newline = static_cast<const char*>(std::memchr(pos_, '\n', limit));
-    std::size_t length = newline ? static_cast<std::size_t>(newline - pos_) + 1 : limit;
-    const char* nul = static_cast<const char*>(std::memchr(pos_, '\0', length));
-    text = std::string_view(pos_, nul ? static_cast<std::size_t>(nul - pos_) : length);
+    // One look for the first newline or NUL; a NUL, which is rare, cuts the
+    // text but not the piece, which still goes on to its newline.
+    const std::size_t stop = find_newline_or_nul(pos_, limit);
+    std::size_t length = stop < limit ? stop + 1 : limit;
+    if (stop < limit && pos_[stop] == '\0') {
+      const char* newline = static_cast<const char*>(std::memchr(pos_ + stop, '\n', limit - stop));
+      length = newline ? static_cast<std::size_t>(newline - pos_) + 1 : limit;
+      text = std::string_view(pos_, stop);
+    } else {
+      text = std::string_view(pos_, length);
+    }
     pos_ += length;
     return true;
   }
