@@ -10,18 +10,9 @@ namespace pairscore {
 
 namespace {
 
-// A name of at most four characters as one number: its bytes and its length,
-// so that two names are equal exactly when their numbers are.
-constexpr std::uint64_t name_key(std::string_view name) {
-  std::uint64_t key = std::uint64_t{name.size()} << 32;
-  for (std::size_t k = 0; k < name.size(); ++k) key |= std::uint64_t{static_cast<unsigned char>(name[k])} << (8 * k);
-  return key;
-}
-constexpr std::size_t LongestKeyName = 4;
-
 struct NameKeys {
-  std::array<std::uint64_t, ResidueCount> residues{};
-  std::array<std::array<std::uint64_t, MaxResidueAtoms>, ResidueCount> atoms{};
+  std::array<NameKey, ResidueCount> residues{};
+  std::array<std::array<NameKey, MaxResidueAtoms>, ResidueCount> atoms{};
 };
 
 constexpr NameKeys name_keys() {
@@ -53,7 +44,7 @@ static_assert(names_fit_keys(), "every name compared by key fits in one");
 // table, and a library call per comparison would cost more than the search.
 int find_residue(std::string_view residue_name) {
   if (residue_name.size() > LongestKeyName) return -1;
-  std::uint64_t key = name_key(residue_name);
+  NameKey key = name_key(residue_name);
   for (const ResidueAlias& histidine : HistidineNames)
     if (key == name_key(histidine.name)) key = name_key(histidine.standard);
   for (int i = 0; i < ResidueCount; ++i)
@@ -62,8 +53,10 @@ int find_residue(std::string_view residue_name) {
 }
 
 AtomType find_atom_type(int residue_index, std::string_view atom_name) {
-  if (atom_name.size() > LongestKeyName) return -1;
-  const std::uint64_t key = name_key(atom_name);
+  return find_atom_type_by_key(residue_index, name_key(atom_name));
+}
+
+AtomType find_atom_type_by_key(int residue_index, NameKey key) {
   const ResidueEntry& residue = ResidueTable[static_cast<std::size_t>(residue_index)];
   const auto& keys = Keys.atoms[static_cast<std::size_t>(residue_index)];
   for (int k = 0; k < residue.atom_count; ++k)

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 
@@ -33,11 +34,26 @@ bool same_key(std::string_view a, std::string_view b) {
 }
 
 // The first run of non-blank characters of columns 13-16, or the four
-// characters unchanged when all are blank.
-std::string_view atom_name_of(std::string_view line) {
-  const std::string_view field = columns(line, AtomNameColumn, 4);
+// characters unchanged when all are blank; and its name_key.
+struct AtomName {
   std::string_view name;
-  return parse_word(field.data(), field.data() + field.size(), name) ? name : field;
+  NameKey key;
+};
+AtomName atom_name_of(std::string_view line) {
+  const std::string_view field = columns(line, AtomNameColumn, 4);
+  std::size_t first = 0;
+  while (first < field.size() && is_space(field[first])) ++first;
+  if (first == field.size()) return {field, name_key(field)};
+  std::size_t end = first + 1;
+  while (end < field.size() && !is_space(field[end])) ++end;
+  const std::string_view name = field.substr(first, end - first);
+  if (field.size() < 4) return {name, name_key(name)};
+  // The whole field at once: the name's bytes moved down, the rest cut off.
+  std::uint32_t bytes;
+  std::memcpy(&bytes, field.data(), sizeof bytes);
+  const std::size_t length = end - first;
+  const NameKey low = (NameKey{bytes} >> (8 * first)) & ((NameKey{1} << (8 * length)) - 1);
+  return {name, low | NameKey{length} << 32};
 }
 
 // Column 17, or nothing when the line ends before it or it is blank.
@@ -142,19 +158,19 @@ ReadProblem read_pdb_text(std::string_view bytes, Structure& structure, const Re
       if (options.records) structure.records.push_back({static_cast<std::size_t>(line.data() - bytes.data()), residue});
     };
     while (lines.next(LineBufferSize, line)) {
-      if (line.starts_with("MODEL")) {
-        structure.model_number = model_serial(line, previous_number + 1);
-        any_record = true;
-      }
-      if (line.starts_with("ENDMDL")) {
-        ended = true;
-        break;
-      }
       // Under aliases selenomethionine is read, whether its records are ATOM or HETATM.
       const bool atom_record =
           line.starts_with("ATOM") ||
           (options.aliases && line.starts_with("HETATM") && columns(line, ResidueColumn, 3) == "MSE");
       if (!atom_record) {
+        if (line.starts_with("MODEL")) {
+          structure.model_number = model_serial(line, previous_number + 1);
+          any_record = true;
+        }
+        if (line.starts_with("ENDMDL")) {
+          ended = true;
+          break;
+        }
         if (line.starts_with("HETATM")) {
           hetero.add(line, structure.hetero_residues);
           any_record = true;
@@ -185,11 +201,11 @@ ReadProblem read_pdb_text(std::string_view bytes, Structure& structure, const Re
         if (options.records) residue_at[position] = structure.nresidues - 1;
       }
       record(line, structure.nresidues - 1);
-      std::string_view name = atom_name_of(line);
-      AtomType type = typer.type(name);
+      const AtomName atom = atom_name_of(line);
+      AtomType type = typer.type(atom.name, atom.key);
       if (type < 0) continue;
       std::array<double, 3> xyz;
-      if (read_coordinates(line, xyz)) structure.add_atom(type, name, xyz);
+      if (read_coordinates(line, xyz)) structure.add_atom(type, atom.name, xyz);
     }
     structure.aliased_residues = typer.aliased_residues();
     // What follows the last ENDMDL is a model when it holds a record of one.

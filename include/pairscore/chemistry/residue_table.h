@@ -1,5 +1,7 @@
 #pragma once
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "pairscore/io/log.h"
@@ -110,5 +112,20 @@ AtomType lookup_atom_type(std::string_view residue_name, std::string_view atom_n
 // The same lookups without any report, for callers that report on their own.
 int find_residue(std::string_view residue_name);
 AtomType find_atom_type(int residue_index, std::string_view atom_name);
+
+// A name of at most four characters as one number, its bytes (the first in
+// the lowest) and its length: two such names are equal exactly when their
+// keys are. Every name of the table has at most four characters; a longer
+// name has a key that matches none.
+using NameKey = std::uint64_t;
+constexpr std::size_t LongestKeyName = 4;
+constexpr NameKey name_key(std::string_view name) {
+  if (name.size() > LongestKeyName) return NameKey{0xFF} << 32;
+  NameKey key = NameKey{name.size()} << 32;
+  for (std::size_t k = 0; k < name.size(); ++k) key |= NameKey{static_cast<unsigned char>(name[k])} << (8 * k);
+  return key;
+}
+// find_atom_type by the key of the atom's name.
+AtomType find_atom_type_by_key(int residue_index, NameKey key);
 
 }  // namespace pairscore
