@@ -94,15 +94,30 @@ __attribute__((target("avx2"))) void avx2_bins(const double* d2, int count, doub
   }
 }
 
+// Eight bins at a time from a single-precision square root (see
+// pair_search_kernels.h); a vector with a hit near a bin's edge takes the
+// double one.
 __attribute__((target("avx2"))) void avx2_cells(const double* d2, int count, const int* column, int row, int* cell) {
   const __m256d two = _mm256_set1_pd(2.0);
-  const __m128i row_offset = _mm_set1_epi32(row);
+  const __m256 two_single = _mm256_set1_ps(2.0f), margin = _mm256_set1_ps(SingleRootMargin),
+               below_next = _mm256_set1_ps(1.0f - SingleRootMargin);
+  const __m256i row_offset = _mm256_set1_epi32(row);
   // Whole vectors: the hit buffers have room beyond any count, and what lies
   // beyond the count is never used.
-  for (int h = 0; h < count; h += 4) {
-    const __m128i bins = _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_sqrt_pd(_mm256_loadu_pd(d2 + h)), two));
-    const __m128i columns = _mm_loadu_si128(reinterpret_cast<const __m128i*>(column + h));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + h), _mm_add_epi32(_mm_add_epi32(row_offset, columns), bins));
+  for (int h = 0; h < count; h += 8) {
+    const __m256d low = _mm256_loadu_pd(d2 + h), high = _mm256_loadu_pd(d2 + h + 4);
+    const __m256 squared = _mm256_set_m128(_mm256_cvtpd_ps(high), _mm256_cvtpd_ps(low));
+    const __m256 twice_root = _mm256_mul_ps(_mm256_sqrt_ps(squared), two_single);
+    __m256i bins = _mm256_cvttps_epi32(twice_root);
+    const __m256 fraction = _mm256_sub_ps(twice_root, _mm256_cvtepi32_ps(bins));
+    const int near_edge = _mm256_movemask_ps(_mm256_or_ps(_mm256_cmp_ps(fraction, margin, _CMP_LT_OQ),
+                                                          _mm256_cmp_ps(fraction, below_next, _CMP_GT_OQ)));
+    const int valid = count - h >= 8 ? 0xFF : (1 << (count - h)) - 1;
+    if (near_edge & valid)
+      bins = _mm256_set_m128i(_mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_sqrt_pd(high), two)),
+                              _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_sqrt_pd(low), two)));
+    const __m256i columns = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(column + h));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(cell + h), _mm256_add_epi32(_mm256_add_epi32(row_offset, columns), bins));
   }
 }
 

@@ -61,18 +61,31 @@ __attribute__((target("avx512f"))) void avx512_bins(const double* d2, int count,
   }
 }
 
-__attribute__((target("avx512f"))) void avx512_cells(const double* d2, int count, const int* column, int row,
-                                                     int* cell) {
+// Sixteen bins at a time from a single-precision square root (see
+// pair_search_kernels.h); a vector with a hit near a bin's edge takes the
+// double one.
+__attribute__((target("avx512f,avx512dq"))) void avx512_cells(const double* d2, int count, const int* column, int row,
+                                                              int* cell) {
   const __m512d two = _mm512_set1_pd(2.0);
-  const __m256i row_offset = _mm256_set1_epi32(row);
-  // Whole vectors: the hit buffers have room for eight more than any count,
-  // and what lies beyond the count is never used.
-  for (int h = 0; h < count; h += 8) {
-    const __m512d distance = _mm512_sqrt_pd(_mm512_loadu_pd(d2 + h));
-    const __m256i bins = _mm512_cvttpd_epi32(_mm512_mul_pd(distance, two));
-    const __m256i columns = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(column + h));
-    const __m256i cells = _mm256_add_epi32(_mm256_add_epi32(row_offset, columns), bins);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(cell + h), cells);
+  const __m512 two_single = _mm512_set1_ps(2.0f), margin = _mm512_set1_ps(SingleRootMargin),
+               below_next = _mm512_set1_ps(1.0f - SingleRootMargin);
+  const __m512i row_offset = _mm512_set1_epi32(row);
+  // Whole vectors: the hit buffers have room for sixteen more than any
+  // count, and what lies beyond the count is never used.
+  for (int h = 0; h < count; h += 16) {
+    const __m512d low = _mm512_loadu_pd(d2 + h), high = _mm512_loadu_pd(d2 + h + 8);
+    const __m512 squared = _mm512_insertf32x8(_mm512_castps256_ps512(_mm512_cvtpd_ps(low)), _mm512_cvtpd_ps(high), 1);
+    const __m512 twice_root = _mm512_mul_ps(_mm512_sqrt_ps(squared), two_single);
+    __m512i bins = _mm512_cvttps_epi32(twice_root);
+    const __m512 fraction = _mm512_sub_ps(twice_root, _mm512_cvtepi32_ps(bins));
+    const __mmask16 near_edge = _mm512_cmp_ps_mask(fraction, margin, _CMP_LT_OQ) |
+                                _mm512_cmp_ps_mask(fraction, below_next, _CMP_GT_OQ);
+    const __mmask16 valid = count - h >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (count - h)) - 1);
+    if (near_edge & valid)
+      bins = _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvttpd_epi32(_mm512_mul_pd(_mm512_sqrt_pd(low), two))),
+                                _mm512_cvttpd_epi32(_mm512_mul_pd(_mm512_sqrt_pd(high), two)), 1);
+    const __m512i columns = _mm512_loadu_si512(column + h);
+    _mm512_storeu_si512(cell + h, _mm512_add_epi32(_mm512_add_epi32(row_offset, columns), bins));
   }
 }
 
