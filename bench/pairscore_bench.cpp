@@ -320,16 +320,94 @@ void mmcif_against_pdb(const fs::path& large, const std::vector<std::string>& sm
   compare("small structures as mmCIF (" + std::to_string(batch.size()) + " files)", batch);
 }
 
+// The floors of the pair loop's parts that no design of the search changes,
+// per pair scored, on the same structures: every pair's distance tested with
+// no search at all (the process's distance kernel over all later atoms, its
+// hits kept); the bins of the hits from the double square root (the portable
+// kernel) and by the process's cell kernel; and the known entries gathered a
+// kind of atom at a time (each row of the table read while it is in the
+// cache), added plainly.
+void pair_loop_parts(const std::vector<Structure>& structures, const std::vector<std::vector<int>>& cells,
+                     const std::vector<std::vector<int>>& starts, const std::vector<std::vector<int>>& rows,
+                     const ScoringTables& tables, std::size_t pairs) {
+  const PairSearchKernels kernels = pair_search_kernels(processor().kernels);
+  volatile double sink = 0;
+  std::vector<int> hit_atom;
+  std::vector<double> hit_d2, all_d2;
+  std::vector<std::vector<double>> x(structures.size()), y(structures.size()), z(structures.size());
+  std::vector<std::vector<int>> tags(structures.size());
+  for (std::size_t k = 0; k < structures.size(); ++k) {
+    const Structure& s = structures[k];
+    for (int a = 0; a < s.natoms; ++a) {
+      x[k].push_back(s.atom_xyz[a][0]);
+      y[k].push_back(s.atom_xyz[a][1]);
+      z[k].push_back(s.atom_xyz[a][2]);
+      tags[k].push_back(a);
+    }
+    for (std::vector<double>* axis : {&x[k], &y[k], &z[k]}) axis->resize(axis->size() + 16, 0.0);
+    tags[k].resize(tags[k].size() + 16, 0);
+  }
+  const double cutoff_squared = tables.form.max_distance * tables.form.max_distance;
+  auto all_pairs = [&](bool keep) {
+    for (std::size_t k = 0; k < structures.size(); ++k) {
+      const int n = structures[k].natoms;
+      hit_atom.resize(static_cast<std::size_t>(n) + 16);
+      hit_d2.resize(static_cast<std::size_t>(n) + 16);
+      for (int i = 0; i < n; ++i) {
+        const int lo = i + 1, hi = n;
+        const int hits = kernels.hits(x[k].data(), y[k].data(), z[k].data(), tags[k].data(), &lo, &hi, 1, x[k][i],
+                                      y[k][i], z[k][i], cutoff_squared, hit_atom.data(), hit_d2.data());
+        if (keep) all_d2.insert(all_d2.end(), hit_d2.begin(), hit_d2.begin() + hits);
+        sink = sink + hits;
+      }
+    }
+  };
+  all_pairs(true);
+  const double brute_force = median_seconds([&] { all_pairs(false); }, repeats);
+  // The bins of every pair within the cutoff, 4,096 at a time.
+  const std::size_t all = all_d2.size();
+  all_d2.resize(all + 16, 0.0);
+  std::vector<int> columns(all + 16, 0), out(all + 16);
+  auto bins_by = [&](decltype(kernels.cells) cells_of) {
+    return median_seconds([&] {
+      for (std::size_t h = 0; h < all; h += 4096)
+        cells_of(all_d2.data() + h, static_cast<int>(std::min<std::size_t>(4096, all - h)), columns.data() + h, 0,
+                 out.data() + h);
+      sink = sink + out[all / 2];
+    }, repeats);
+  };
+  const double double_bins = bins_by(portable_cells), kernel_bins = bins_by(kernels.cells);
+  const float* energy = tables.energies.values.data();
+  std::vector<int> order;
+  const double grouped = median_seconds([&] {
+    for (std::size_t k = 0; k < structures.size(); ++k) {
+      order.resize(starts[k].size() - 1);
+      for (std::size_t a = 0; a < order.size(); ++a) order[a] = static_cast<int>(a);
+      std::sort(order.begin(), order.end(), [&](int a, int b) { return rows[k][a] < rows[k][b]; });
+      double total = 0;
+      for (int a : order)
+        for (int h = starts[k][a]; h < starts[k][a + 1]; ++h) total += static_cast<double>(energy[cells[k][h]]);
+      sink = sink + total;
+    }
+  }, repeats);
+  std::printf("%-52s all pairs tested %.2f ns, bins by double root %.2f ns, by the cell kernel %.2f ns, "
+              "gather kind by kind %.2f ns a pair\n",
+              "  floors of the parts", brute_force * 1e9 / static_cast<double>(pairs),
+              double_bins * 1e9 / static_cast<double>(all), kernel_bins * 1e9 / static_cast<double>(all),
+              grouped * 1e9 / static_cast<double>(pairs));
+}
+
 // How far the scorer is from the floor of its pair loop, per pair: for the
 // same structures, the search alone (every pair's table cell found), the
 // floor (the entries of the already-known cells gathered and added in pair
-// order, plainly and by the scorer's exact ordered sum), and the scorer.
+// order, plainly and by the scorer's exact ordered sum), and the scorer; then
+// the floors of the parts (pair_loop_parts).
 void pair_loop_floor(const std::string& what, const std::vector<std::string>& files, const ScoringTables& tables) {
   StructureReader reader;
   std::vector<Structure> structures(files.size());
   for (std::size_t k = 0; k < files.size(); ++k) reader.read_file(files[k], structures[k]);
   std::vector<std::vector<int>> rows(files.size()), columns(files.size());
-  std::vector<std::vector<int>> cells(files.size());
+  std::vector<std::vector<int>> cells(files.size()), starts(files.size());
   PairSearch search;
   const PairRule rule{tables.form.min_separation, tables.form.max_distance};
   std::size_t pairs = 0;
@@ -340,9 +418,15 @@ void pair_loop_floor(const std::string& what, const std::vector<std::string>& fi
       rows[k].push_back(static_cast<int>(tables.energies.offset(kind, 0, 0)));
       columns[k].push_back(static_cast<int>(tables.energies.offset(0, kind, 0)));
     }
-    search.for_each_atom_cells(s, rule, rows[k].data(), columns[k].data(), [&](int, int count, const int* c) {
+    starts[k].assign(static_cast<std::size_t>(s.natoms) + 1, -1);
+    search.for_each_atom_cells(s, rule, rows[k].data(), columns[k].data(), [&](int i, int count, const int* c) {
+      starts[k][static_cast<std::size_t>(i)] = static_cast<int>(cells[k].size());
       cells[k].insert(cells[k].end(), c, c + count);
     });
+    // Atoms the search leaves out (no finite coordinates) have no pairs.
+    starts[k].back() = static_cast<int>(cells[k].size());
+    for (std::size_t a = static_cast<std::size_t>(s.natoms); a-- > 0;)
+      if (starts[k][a] < 0) starts[k][a] = starts[k][a + 1];
     pairs += cells[k].size();
   }
   const float* energy = tables.energies.values.data();
@@ -378,6 +462,7 @@ void pair_loop_floor(const std::string& what, const std::vector<std::string>& fi
   std::printf("%-52s %.2f M pairs: search %.2f ns, floor %.2f ns (ordered sum %.2f ns), scorer %.2f ns a pair\n",
               what.c_str(), static_cast<double>(pairs) / 1e6, search_only * per_pair, plain_floor * per_pair,
               exact_floor * per_pair, scoring * per_pair);
+  pair_loop_parts(structures, cells, starts, rows, tables, pairs);
 }
 
 // pairscore-table on 1, 2, 4 and 8 threads (as far as the processors go) over
