@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -47,7 +48,7 @@ AtomName atom_name_of(std::string_view line) {
   std::size_t end = first + 1;
   while (end < field.size() && !is_space(field[end])) ++end;
   const std::string_view name = field.substr(first, end - first);
-  if (field.size() < 4) return {name, name_key(name)};
+  if (field.size() < 4 || std::endian::native != std::endian::little) return {name, name_key(name)};
   // The whole field at once: the name's bytes moved down, the rest cut off.
   std::uint32_t bytes;
   std::memcpy(&bytes, field.data(), sizeof bytes);
