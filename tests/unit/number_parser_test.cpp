@@ -140,7 +140,11 @@ TEST(ParseThreeDecimalFields, AreParseDecimalFieldThreeTimes) {
     }
     return std::string(field).substr(0, 8) + std::string(8 - std::min<std::size_t>(8, std::strlen(field)), ' ');
   };
-  const bool avx2 = PAIRSCORE_X86_KERNELS && __builtin_cpu_supports("avx2");
+#if PAIRSCORE_X86_KERNELS
+  const bool avx2 = __builtin_cpu_supports("avx2");
+#else
+  const bool avx2 = false;
+#endif
   const char* const edges[] = {"  -0.000", "   0.000", "9999.999", "-999.999", " -12.3 5", "  12.3-5", "-  1.234", "   -.123"};
   int fast_taken = 0, point_three = 0;
   for (int n = 0; n < 200000; ++n) {
