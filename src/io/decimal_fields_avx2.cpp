@@ -37,7 +37,7 @@ __attribute__((target("avx2"))) bool avx2_point_three_fields(const char* p, doub
     return false;
   const std::uint32_t before = ~digits & Whole;
   if (((before + Ones) & before) != 0 || (minus & ~(((before + Ones) >> 1) & before)) != 0) return false;
-  // Digit values, zero elsewhere; per field the whole part 1000 w and the fraction.
+  // Digit values, zero elsewhere; per field its whole number and its thousandths.
   const __m256i digit_values = _mm256_and_si256(values_of, is_digit);
   const __m256i pairs = _mm256_maddubs_epi16(digit_values, _mm256_setr_epi8(10, 1, 10, 1, 0, 1, 10, 1, 10, 1, 10, 1, 0, 1, 10, 1,
                                                                              10, 1, 10, 1, 0, 1, 10, 1, 10, 1, 10, 1, 0, 1, 10, 1));
