@@ -18,8 +18,8 @@ std::size_t bytewise_newline_or_nul(const char* p, std::size_t k, std::size_t n)
   return n;
 }
 
-std::size_t sse2_newline_or_nul(const char* p, std::size_t n) {
-  std::size_t k = 0;
+// From byte k on.
+std::size_t sse2_newline_or_nul(const char* p, std::size_t k, std::size_t n) {
 #if PAIRSCORE_SSE2
   const __m128i newline = _mm_set1_epi8('\n'), nul = _mm_setzero_si128();
   for (; k + 16 <= n; k += 16) {
@@ -42,14 +42,7 @@ __attribute__((target("avx2"))) std::size_t avx2_newline_or_nul(const char* p, s
         _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, newline), _mm256_cmpeq_epi8(bytes, nul)));
     if (found) return k + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found)));
   }
-  if (k + 16 <= n) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-    const int found = _mm_movemask_epi8(
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
-    if (found) return k + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found)));
-    k += 16;
-  }
-  return bytewise_newline_or_nul(p, k, n);
+  return sse2_newline_or_nul(p, k, n);
 }
 #endif
 
@@ -59,7 +52,7 @@ std::size_t find_newline_or_nul(const char* p, std::size_t n) {
 #if PAIRSCORE_X86_KERNELS
   if (use_kernels(KernelSet::Avx2)) return avx2_newline_or_nul(p, n);
 #endif
-  return sse2_newline_or_nul(p, n);
+  return sse2_newline_or_nul(p, 0, n);
 }
 
 }  // namespace pairscore
