@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 namespace pairscore {
 
@@ -13,6 +14,8 @@ namespace {
 struct NameKeys {
   std::array<NameKey, ResidueCount> residues{};
   std::array<std::array<NameKey, MaxResidueAtoms>, ResidueCount> atoms{};
+  // HSD and HSE, each with the key of the residue it is read as.
+  std::array<std::pair<NameKey, NameKey>, HistidineNames.size()> histidines{};
 };
 
 constexpr NameKeys name_keys() {
@@ -22,6 +25,8 @@ constexpr NameKeys name_keys() {
     for (int k = 0; k < residue.atom_count; ++k)
       keys.atoms[static_cast<std::size_t>(residue.index)][static_cast<std::size_t>(k)] = name_key(residue.atom(k).name);
   }
+  for (std::size_t k = 0; k < HistidineNames.size(); ++k)
+    keys.histidines[k] = {name_key(HistidineNames[k].name), name_key(HistidineNames[k].standard)};
   return keys;
 }
 constexpr NameKeys Keys = name_keys();
@@ -45,8 +50,8 @@ static_assert(names_fit_keys(), "every name compared by key fits in one");
 int find_residue(std::string_view residue_name) {
   if (residue_name.size() > LongestKeyName) return -1;
   NameKey key = name_key(residue_name);
-  for (const ResidueAlias& histidine : HistidineNames)
-    if (key == name_key(histidine.name)) key = name_key(histidine.standard);
+  for (const auto& [histidine, standard] : Keys.histidines)
+    if (key == histidine) key = standard;
   for (int i = 0; i < ResidueCount; ++i)
     if (key == Keys.residues[static_cast<std::size_t>(i)]) return i;
   return -1;
